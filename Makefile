@@ -1,0 +1,35 @@
+# TalliskWatch: `make test` and `make run` are the two everyday commands.
+BUILD_DIR   ?= build
+DEBUG_DIR   := $(BUILD_DIR)/debug
+RELEASE_DIR := $(BUILD_DIR)/release
+FUZZ_DIR    := $(BUILD_DIR)/fuzz
+JOBS        ?= $(shell nproc)
+
+.PHONY: all bootstrap test release bench fuzz run snapshots clean
+
+all: test
+
+bootstrap:
+	@scripts/bootstrap
+
+test: bootstrap
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTALLISK_SANITIZE=ON -DTALLISK_BUILD_BENCH=OFF
+	cmake --build $(DEBUG_DIR) -j $(JOBS)
+	cd $(DEBUG_DIR) && ctest --output-on-failure --timeout 600 -j $(JOBS)
+
+release: bootstrap
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+bench: release
+	@scripts/run-benchmarks $(RELEASE_DIR)
+
+fuzz: bootstrap
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTALLISK_FUZZ=ON -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_BENCH=OFF -DTALLISK_BUILD_APP=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@scripts/run-fuzzers $(FUZZ_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)

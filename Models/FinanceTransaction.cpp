@@ -1,0 +1,39 @@
+#include "Models/FinanceTransaction.h"
+
+#include "Models/SyncFields.h"
+
+const EntityDescription& FinanceTransaction::entityDescription()
+{
+    static const EntityDescription description =
+        describeEntity<FinanceTransaction>("FinanceTransaction", {"id", "date", "syncUpdatedAt"});
+    return description;
+}
+
+FinanceTransaction::FinanceTransaction()
+{
+    m.id = QUuid::createUuid();
+    m.date = Clock::now();
+    m.syncUpdatedAt = m.date;
+}
+
+FinanceTransaction::FinanceTransaction(QUuid id, double amount, Instant date, QString note, QString categoryName,
+                                       QString categoryIcon, QString categoryEmoji, QString categoryColorName,
+                                       bool isBalanceAdjustment, TransactionKind kind, std::optional<QString> accountID,
+                                       std::optional<QString> currency, Instant syncUpdatedAt)
+{
+    m.id = id;
+    m.amount = amount;
+    m.date = date;
+    m.note = std::move(note);
+    m.categoryName = std::move(categoryName);
+    m.categoryIcon = std::move(categoryIcon);
+    m.categoryEmoji = std::move(categoryEmoji);
+    m.categoryColorName = std::move(categoryColorName);
+    m.isBalanceAdjustment = isBalanceAdjustment;
+    m.kindRawValue = TransactionKinds::rawValue(kind);
+    m.accountID = std::move(accountID);
+    m.currency = std::move(currency);
+    m.syncUpdatedAt = syncUpdatedAt;
+}
+
+QString FinanceTransaction::wireID() const { return wireIDOf(m.syncID, m.id); }

@@ -1,0 +1,46 @@
+#include "Platform/RecordStore/Column.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+void bindSqlValue(SqliteStatement& stmt, int index, const SqlValue& value)
+{
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>)
+                stmt.bindNull(index);
+            else if constexpr (std::is_same_v<V, QByteArray>)
+                stmt.bindBlob(index, v);
+            else
+                stmt.bind(index, v);
+        },
+        value);
+}
+
+namespace {
+
+struct TransparentHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+} // namespace
+
+QString internedText(const SqliteStatement& stmt, int column)
+{
+    // Bounded: cleared when it grows, so a column of unique values cannot make it a leak.
+    static std::unordered_map<std::string, QString, TransparentHash, std::equal_to<>> recent;
+    const std::string_view key = stmt.utf8(column);
+    if (key.size() > 64)
+        return QString::fromUtf8(key.data(), qsizetype(key.size()));
+    auto it = recent.find(key);
+    if (it != recent.end())
+        return it->second;
+    if (recent.size() > 4096)
+        recent.clear();
+    QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    recent.emplace(std::string(key), text);
+    return text;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Platform/RecordStore/Column.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// One comparison of a column with a value. Conditions of a descriptor are joined with AND.
+struct Condition {
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
+    std::string column;
+    Op op = Op::Equal;
+    SqlValue value;
+
+    template <class T>
+    static Condition equal(std::string column, const T& value) { return {std::move(column), Op::Equal, sqlValue(value)}; }
+    template <class T>
+    static Condition atLeast(std::string column, const T& value) { return {std::move(column), Op::GreaterOrEqual, sqlValue(value)}; }
+    template <class T>
+    static Condition atMost(std::string column, const T& value) { return {std::move(column), Op::LessOrEqual, sqlValue(value)}; }
+    template <class T>
+    static Condition greaterThan(std::string column, const T& value) { return {std::move(column), Op::Greater, sqlValue(value)}; }
+};
+
+struct SortKey {
+    std::string column;
+    bool ascending = true;
+    // Compare text in the device locale's standard order (case-insensitive, numbers by value).
+    bool localized = false;
+};
+
+// What to fetch of record type T: a predicate, an order, and an optional window of the result.
+template <class T>
+struct FetchDescriptor {
+    std::vector<Condition> predicate;
+    std::vector<SortKey> sort;
+    std::optional<int> limit;
+    int offset = 0;
+};

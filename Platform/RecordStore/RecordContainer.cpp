@@ -1,0 +1,133 @@
+#include "Platform/RecordStore/RecordContainer.h"
+
+#include "Platform/LocalizedCollation.h"
+#include "Platform/Sqlite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include <set>
+
+namespace {
+
+// "TaWa" in ASCII: marks a SQLite file as one of ours.
+constexpr std::int64_t kApplicationId = 0x54615761;
+
+int localizedCompare(void*, int leftLength, const void* left, int rightLength, const void* right)
+{
+    return LocalizedCollation::compare(std::string_view(static_cast<const char*>(left), size_t(leftLength)),
+                                       std::string_view(static_cast<const char*>(right), size_t(rightLength)));
+}
+
+std::int64_t pragmaValue(SqliteDatabase& db, const char* pragma)
+{
+    auto& stmt = db.prepare(pragma);
+    return stmt.step() ? stmt.int64(0) : 0;
+}
+
+std::string quotedName(const std::string& identifier) { return "\"" + identifier + "\""; }
+
+void createTables(SqliteDatabase& db, const Schema& schema)
+{
+    SqliteTransaction transaction(db);
+    for (const EntityDescription* entity : schema.entities) {
+        std::string sql = "CREATE TABLE IF NOT EXISTS " + quotedName(entity->name) + " (_pk INTEGER PRIMARY KEY";
+        for (const auto& column : entity->columns)
+            sql += ", " + quotedName(column.name) + " " + column.sqlType;
+        sql += ")";
+        db.exec(sql.c_str());
+
+        // A type that gained properties since the file was written gets the new columns; rows
+        // without a value read as the property's declared default.
+        std::set<std::string> existing;
+        auto& info = db.prepare("SELECT name FROM pragma_table_info(?)");
+        info.bind(1, QString::fromStdString(entity->name));
+        while (info.step())
+            existing.insert(info.text(0).toStdString());
+        for (const auto& column : entity->columns) {
+            if (!existing.count(column.name)) {
+                const std::string alter = "ALTER TABLE " + quotedName(entity->name) + " ADD COLUMN " + quotedName(column.name) + " " + column.sqlType;
+                db.exec(alter.c_str());
+            }
+        }
+
+        for (const std::string& indexed : entity->indexedColumns) {
+            std::string columns, indexName = entity->name;
+            size_t start = 0;
+            while (start <= indexed.size()) {
+                const size_t comma = std::min(indexed.find(',', start), indexed.size());
+                const std::string column = indexed.substr(start, comma - start);
+                entity->columnIndex(column);
+                columns += (columns.empty() ? "" : ", ") + quotedName(column);
+                indexName += "_" + column;
+                start = comma + 1;
+            }
+            const std::string create = "CREATE INDEX IF NOT EXISTS " + quotedName(indexName) + " ON " + quotedName(entity->name) + " (" + columns + ")";
+            db.exec(create.c_str());
+        }
+    }
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(RecordContainer::kFormatVersion);
+    db.exec(stamp.c_str());
+    const std::string id = "PRAGMA application_id = " + std::to_string(kApplicationId);
+    db.exec(id.c_str());
+    transaction.commit();
+}
+
+} // namespace
+
+QString RecordContainer::directory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString RecordContainer::filePathFor(const std::optional<QString>& name)
+{
+    return directory() + QLatin1Char('/') + (name ? *name : QStringLiteral("default")) + QStringLiteral(".store");
+}
+
+std::shared_ptr<RecordContainer> RecordContainer::open(const Schema& schema, const StoreConfiguration& configuration)
+{
+    std::shared_ptr<RecordContainer> container(new RecordContainer());
+    container->m_schema = schema;
+    container->m_configuration = configuration;
+    try {
+        if (!configuration.isStoredInMemoryOnly) {
+            container->m_filePath = filePathFor(configuration.name);
+            if (!QDir().mkpath(directory()))
+                throw StoreError("Cannot create the folder " + directory().toStdString());
+            if (QFileInfo(container->m_filePath).isDir())
+                throw StoreError("A folder is in the way of the store file " + container->m_filePath.toStdString());
+        }
+        container->m_db = SqliteDatabase::open(container->m_filePath);
+        SqliteDatabase& db = *container->m_db;
+        sqlite3_create_collation_v2(db.handle(), "LOCALIZED", SQLITE_UTF8, nullptr, localizedCompare, nullptr);
+
+        // Read before anything is written, so that a file that is not ours stays untouched.
+        const std::int64_t version = pragmaValue(db, "PRAGMA user_version");
+        const std::int64_t applicationId = pragmaValue(db, "PRAGMA application_id");
+        if (applicationId != 0 && applicationId != kApplicationId)
+            throw StoreError("The file is not a TalliskWatch store.");
+        if (version > kFormatVersion)
+            throw StoreError("The store was written by a newer version of TalliskWatch.");
+
+        if (!configuration.isStoredInMemoryOnly) {
+            db.exec("PRAGMA journal_mode=WAL");
+            db.exec("PRAGMA synchronous=FULL");
+        }
+        db.exec("PRAGMA cache_size=-16000");
+        createTables(db, schema);
+    } catch (const SqliteError& error) {
+        throw StoreError(error.what());
+    }
+    container->m_context = std::make_unique<RecordContext>(*container->m_db, container->m_schema);
+    return container;
+}
+
+RecordContainer::~RecordContainer()
+{
+    m_context.reset();
+    m_db.reset();
+}

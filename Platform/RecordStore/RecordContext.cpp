@@ -1,0 +1,315 @@
+#include "Platform/RecordStore/RecordContext.h"
+
+#include "Platform/Sqlite.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+#include <algorithm>
+
+void Record::didChange()
+{
+    if (m_context && !m_deleted)
+        m_context->recordDidChange(*this);
+}
+
+StoreError storeErrorFrom(const std::exception& error) { return StoreError(error.what()); }
+
+RecordContext::RecordContext(SqliteDatabase& db, const Schema& schema, QObject* parent)
+    : QObject(parent), m_db(db), m_schema(schema), m_identity(schema.entities.size())
+{
+}
+
+RecordContext::~RecordContext()
+{
+    // Records may outlive the context; they must no longer report to it.
+    for (auto& map : m_identity)
+        for (auto& [rowId, record] : map)
+            record->m_context = nullptr;
+    for (auto& record : m_pending)
+        record->m_context = nullptr;
+}
+
+int RecordContext::entityIndex(const EntityDescription& entity) const
+{
+    const int index = m_schema.indexOf(entity);
+    if (index < 0)
+        throw std::logic_error("record type " + entity.name + " is not in the store's schema");
+    return index;
+}
+
+quint64 RecordContext::entityBit(const EntityDescription& entity) const { return quint64(1) << entityIndex(entity); }
+
+void RecordContext::insert(const std::shared_ptr<Record>& record)
+{
+    if (!record)
+        return;
+    if (record->m_context == this && !record->m_deleted)
+        return;
+    if (record->m_context && record->m_context != this)
+        throw std::logic_error("record already belongs to another context");
+    entityIndex(record->entity());
+    record->m_context = this;
+    record->m_deleted = false;
+    record->m_rowId = 0;
+    recordDidChange(*record);
+}
+
+void RecordContext::remove(const std::shared_ptr<Record>& record)
+{
+    if (!record || record->m_context != this || record->m_deleted)
+        return;
+    record->m_deleted = true;
+    if (!record->m_pending) {
+        record->m_pending = true;
+        m_pending.push_back(record);
+    }
+    markChanged(record->entity());
+}
+
+void RecordContext::recordDidChange(Record& record)
+{
+    if (!record.m_pending) {
+        record.m_pending = true;
+        m_pending.push_back(std::static_pointer_cast<Record>(record.shared_from_this()));
+    }
+    markChanged(record.entity());
+}
+
+void RecordContext::markChanged(const EntityDescription& entity)
+{
+    m_changedMask |= entityBit(entity);
+    scheduleChangeProcessing();
+}
+
+void RecordContext::scheduleChangeProcessing()
+{
+    if (m_processingScheduled)
+        return;
+    m_processingScheduled = true;
+    QMetaObject::invokeMethod(this, &RecordContext::processChanges, Qt::QueuedConnection);
+}
+
+void RecordContext::processChanges()
+{
+    m_processingScheduled = false;
+    try {
+        save();
+    } catch (const StoreError&) {
+        // The changes stay pending; try again shortly (a full disk may have room again).
+        QTimer::singleShot(2000, this, [this] {
+            if (!m_pending.empty())
+                scheduleChangeProcessing();
+        });
+    }
+    const quint64 mask = std::exchange(m_changedMask, 0);
+    if (mask)
+        Q_EMIT objectsChanged(mask);
+}
+
+bool RecordContext::hasChanges() const { return !m_pending.empty() || !m_transactionLog.empty(); }
+
+void RecordContext::flush()
+{
+    if (m_pending.empty())
+        return;
+    try {
+        if (!m_db.inTransaction())
+            m_db.exec("BEGIN IMMEDIATE");
+        // Taken out first: a record changed again while being written is queued anew.
+        std::vector<std::shared_ptr<Record>> pending;
+        pending.swap(m_pending);
+        for (size_t i = 0; i < pending.size(); ++i) {
+            auto& record = pending[i];
+            record->m_pending = false;
+            const EntityDescription& entity = record->entity();
+            auto& identity = m_identity[size_t(entityIndex(entity))];
+            const std::string table = "\"" + entity.name + "\"";
+            try {
+                if (record->m_deleted) {
+                    if (record->m_rowId == 0)
+                        continue;
+                    m_transactionLog.push_back({record, LoggedWrite::Deleted});
+                    auto& stmt = m_db.prepare("DELETE FROM " + table + " WHERE rowid = ?");
+                    stmt.bind(1, record->m_rowId);
+                    stmt.run();
+                    identity.erase(record->m_rowId);
+                } else if (record->m_rowId == 0) {
+                    m_transactionLog.push_back({record, LoggedWrite::Inserted});
+                    std::string columns, marks;
+                    for (const auto& column : entity.columns) {
+                        columns += (columns.empty() ? "\"" : ", \"") + column.name + "\"";
+                        marks += marks.empty() ? "?" : ", ?";
+                    }
+                    auto& stmt = m_db.prepare("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")");
+                    entity.bindColumns(*record, stmt, 1);
+                    stmt.run();
+                    record->m_rowId = m_db.lastInsertRowId();
+                    identity[record->m_rowId] = record;
+                } else {
+                    m_transactionLog.push_back({record, LoggedWrite::Updated});
+                    std::string assignments;
+                    for (const auto& column : entity.columns)
+                        assignments += (assignments.empty() ? "\"" : ", \"") + column.name + "\" = ?";
+                    auto& stmt = m_db.prepare("UPDATE " + table + " SET " + assignments + " WHERE rowid = ?");
+                    entity.bindColumns(*record, stmt, 1);
+                    stmt.bind(int(entity.columns.size()) + 1, record->m_rowId);
+                    stmt.run();
+                }
+            } catch (...) {
+                // Requeue what was not written yet; rollbackAndRestore requeues what was.
+                for (size_t j = i + 1; j < pending.size(); ++j) {
+                    if (!pending[j]->m_pending) {
+                        pending[j]->m_pending = true;
+                        m_pending.push_back(pending[j]);
+                    }
+                }
+                throw;
+            }
+        }
+    } catch (const std::exception& error) {
+        rollbackAndRestore();
+        throw storeErrorFrom(error);
+    }
+}
+
+void RecordContext::rollbackAndRestore()
+{
+    if (m_db.inTransaction()) {
+        try {
+            m_db.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+    // Everything written in the lost transaction is pending again, so nothing the user did is lost.
+    for (auto it = m_transactionLog.rbegin(); it != m_transactionLog.rend(); ++it) {
+        auto& record = it->record;
+        if (it->kind == LoggedWrite::Inserted && record->m_rowId != 0) {
+            m_identity[size_t(entityIndex(record->entity()))].erase(record->m_rowId);
+            record->m_rowId = 0;
+        }
+        if (!record->m_pending) {
+            record->m_pending = true;
+            m_pending.push_back(record);
+        }
+    }
+    m_transactionLog.clear();
+}
+
+void RecordContext::save()
+{
+    flush();
+    if (!m_db.inTransaction()) {
+        m_transactionLog.clear();
+        return;
+    }
+    try {
+        m_db.exec("COMMIT");
+        m_transactionLog.clear();
+    } catch (const std::exception& error) {
+        rollbackAndRestore();
+        throw storeErrorFrom(error);
+    }
+}
+
+namespace {
+
+const char* sqlOperator(Condition::Op op)
+{
+    switch (op) {
+    case Condition::Op::Equal: return " = ?";
+    case Condition::Op::NotEqual: return " != ?";
+    case Condition::Op::Less: return " < ?";
+    case Condition::Op::LessOrEqual: return " <= ?";
+    case Condition::Op::Greater: return " > ?";
+    case Condition::Op::GreaterOrEqual: return " >= ?";
+    }
+    return " = ?";
+}
+
+// The SQL is assembled only from the schema's own column names; every value is bound.
+std::string whereClause(const EntityDescription& entity, const std::vector<Condition>& predicate)
+{
+    std::string sql;
+    for (const Condition& condition : predicate) {
+        entity.columnIndex(condition.column);
+        sql += sql.empty() ? " WHERE \"" : " AND \"";
+        sql += condition.column + "\"" + sqlOperator(condition.op);
+    }
+    return sql;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDescription& entity,
+                                                                 const std::vector<Condition>& predicate,
+                                                                 const std::vector<SortKey>& sort,
+                                                                 std::optional<int> limit, int offset)
+{
+    auto& identity = m_identity[size_t(entityIndex(entity))];
+    flush();
+
+    std::string sql = "SELECT rowid";
+    for (const auto& column : entity.columns)
+        sql += ", \"" + column.name + "\"";
+    sql += " FROM \"" + entity.name + "\"" + whereClause(entity, predicate);
+    std::string order;
+    for (const SortKey& key : sort) {
+        entity.columnIndex(key.column);
+        order += order.empty() ? " ORDER BY \"" : ", \"";
+        order += key.column + "\"";
+        if (key.localized)
+            order += " COLLATE LOCALIZED";
+        order += key.ascending ? " ASC" : " DESC";
+    }
+    // Ties keep insertion order, so pages of one sort never overlap or skip.
+    sql += order.empty() ? "" : order + ", rowid ASC";
+    if (limit || offset > 0)
+        sql += " LIMIT ? OFFSET ?";
+
+    std::vector<std::shared_ptr<Record>> result;
+    try {
+        auto& stmt = m_db.prepare(sql);
+        int parameter = 1;
+        for (const Condition& condition : predicate)
+            bindSqlValue(stmt, parameter++, condition.value);
+        if (limit || offset > 0) {
+            stmt.bind(parameter++, std::int64_t(limit ? std::max(*limit, 0) : -1));
+            stmt.bind(parameter++, std::int64_t(std::max(offset, 0)));
+        }
+        if (limit)
+            result.reserve(size_t(std::max(*limit, 0)));
+        while (stmt.step()) {
+            const std::int64_t rowId = stmt.int64(0);
+            auto found = identity.find(rowId);
+            if (found != identity.end()) {
+                result.push_back(found->second);
+                continue;
+            }
+            std::shared_ptr<Record> record = entity.makeBlank();
+            entity.readColumns(*record, stmt, 1);
+            record->m_context = this;
+            record->m_rowId = rowId;
+            identity.emplace(rowId, record);
+            result.push_back(std::move(record));
+        }
+    } catch (const SqliteError& error) {
+        throw storeErrorFrom(error);
+    }
+    return result;
+}
+
+std::int64_t RecordContext::countRecords(const EntityDescription& entity, const std::vector<Condition>& predicate)
+{
+    entityIndex(entity);
+    flush();
+    try {
+        auto& stmt = m_db.prepare("SELECT COUNT(*) FROM \"" + entity.name + "\"" + whereClause(entity, predicate));
+        int parameter = 1;
+        for (const Condition& condition : predicate)
+            bindSqlValue(stmt, parameter++, condition.value);
+        return stmt.step() ? stmt.int64(0) : 0;
+    } catch (const SqliteError& error) {
+        throw storeErrorFrom(error);
+    }
+}

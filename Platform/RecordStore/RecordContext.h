@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Platform/RecordStore/FetchDescriptor.h"
+#include "Platform/RecordStore/Record.h"
+#include "Platform/RecordStore/Schema.h"
+#include "Platform/RecordStore/StoreError.h"
+
+#include <QObject>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class SqliteDatabase;
+
+// The main context of a container. It keeps one object per stored record (identity map), tracks
+// inserts, edits and deletes, and saves them in one transaction at the end of the event-loop turn
+// in which they happened. Fetches see unsaved changes: pending changes are written into the open
+// transaction before a fetch runs, and the automatic save commits them.
+class RecordContext : public QObject {
+    Q_OBJECT
+public:
+    RecordContext(SqliteDatabase& db, const Schema& schema, QObject* parent = nullptr);
+    ~RecordContext() override;
+
+    // Adds a new record. A record can belong to one context only.
+    void insert(const std::shared_ptr<Record>& record);
+    // Deletes a record from the store; the object stays valid but is marked deleted.
+    void remove(const std::shared_ptr<Record>& record);
+
+    template <class T>
+    std::vector<std::shared_ptr<T>> fetch(const FetchDescriptor<T>& descriptor)
+    {
+        std::vector<std::shared_ptr<Record>> records =
+            fetchRecords(T::entityDescription(), descriptor.predicate, descriptor.sort, descriptor.limit, descriptor.offset);
+        std::vector<std::shared_ptr<T>> result;
+        result.reserve(records.size());
+        for (auto& record : records)
+            result.push_back(std::static_pointer_cast<T>(std::move(record)));
+        return result;
+    }
+
+    template <class T>
+    std::int64_t count(const std::vector<Condition>& predicate = {})
+    {
+        return countRecords(T::entityDescription(), predicate);
+    }
+
+    // Commits every pending change. Throws StoreError; on failure the changes stay pending.
+    void save();
+    bool hasChanges() const;
+
+    // The bit of a record type in objectsChanged's mask.
+    quint64 entityBit(const EntityDescription& entity) const;
+
+    const Schema& schema() const { return m_schema; }
+
+Q_SIGNALS:
+    // Once per event-loop turn after records changed: the types that changed, one bit each.
+    void objectsChanged(quint64 entityMask);
+
+private:
+    friend class Record;
+    void recordDidChange(Record& record);
+    void markChanged(const EntityDescription& entity);
+    void scheduleChangeProcessing();
+    void processChanges();
+
+    std::vector<std::shared_ptr<Record>> fetchRecords(const EntityDescription& entity, const std::vector<Condition>& predicate,
+                                                      const std::vector<SortKey>& sort, std::optional<int> limit, int offset);
+    std::int64_t countRecords(const EntityDescription& entity, const std::vector<Condition>& predicate);
+    int entityIndex(const EntityDescription& entity) const;
+    void flush();
+    void rollbackAndRestore();
+
+    struct LoggedWrite {
+        std::shared_ptr<Record> record;
+        enum Kind { Inserted, Updated, Deleted } kind;
+    };
+
+    SqliteDatabase& m_db;
+    Schema m_schema;
+    std::vector<std::unordered_map<std::int64_t, std::shared_ptr<Record>>> m_identity;
+    std::vector<std::shared_ptr<Record>> m_pending;
+    std::vector<LoggedWrite> m_transactionLog;
+    quint64 m_changedMask = 0;
+    bool m_processingScheduled = false;
+};
+
+// Thrown into callers as the store's own error type.
+StoreError storeErrorFrom(const std::exception& error);
