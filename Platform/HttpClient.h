@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+class QNetworkAccessManager;
+
+struct HttpRequest {
+    QUrl url;
+    QByteArray method = "GET";
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    std::optional<QByteArray> body;
+    // No data moving for this long ends the request.
+    std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+};
+
+struct HttpResponse {
+    // Absent when the peer answered, but not in HTTP.
+    std::optional<int> status;
+    QByteArray body;
+};
+
+// A failure below HTTP: no network, refused connection, time-out, connection cut. what() is the
+// network stack's own description.
+class HttpTransportError : public std::runtime_error {
+public:
+    HttpTransportError(QNetworkReply::NetworkError code, const QString& description)
+        : std::runtime_error(description.toStdString()), m_code(code) {}
+    QNetworkReply::NetworkError code() const { return m_code; }
+
+private:
+    QNetworkReply::NetworkError m_code;
+};
+
+namespace HttpClient {
+
+// The app's one network access manager, on the main thread.
+QNetworkAccessManager& shared();
+
+// Sends one request with the shared manager. Every HTTP status is a response; only transport
+// failures throw (HttpTransportError).
+QCoro::Task<HttpResponse> send(HttpRequest request);
+
+} // namespace HttpClient

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Generic-password items by service and account. Calls block until the keychain answers.
+class KeychainBackend {
+public:
+    virtual ~KeychainBackend() = default;
+
+    // The item's data; absent when there is none or the keychain does not hand it out.
+    virtual std::optional<QByteArray> read(const QString& service, const QString& account) = 0;
+    // Adds an item; false unless the keychain reports success.
+    virtual bool add(const QString& service, const QString& account, const QByteArray& data) = 0;
+    // Removes the item if there is one; the outcome is not reported.
+    virtual void remove(const QString& service, const QString& account) = 0;
+
+    // The desktop's secret service.
+    static std::shared_ptr<KeychainBackend> system();
+};

@@ -1,0 +1,131 @@
+#include "Shared/ServerSync/ServerAccountStore.h"
+
+#include "Platform/HttpClient.h"
+#include "Platform/Preferences.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString kSyncPath = QStringLiteral("v1/sync");
+
+bool isLoopbackHost(const QString& host)
+{
+    return host == u"localhost" || host == u"127.0.0.1" || host == u"::1";
+}
+
+QString ledgerErrorText(const ServerErrorEnvelope::Detail& error)
+{
+    if (error.code == u"invalid_code")
+        return QStringLiteral("Код приглашения неверный или устарел.");
+    if (error.code == u"forbidden")
+        return QStringLiteral("Нет доступа к общему бюджету.");
+    if (error.code == u"not_found")
+        return QStringLiteral("Общий бюджет не найден.");
+    if (error.code == u"owner_cannot_leave")
+        return QStringLiteral("Владелец не может выйти, пока есть участники.");
+    return error.message;
+}
+
+} // namespace
+
+QString ServerAccountStore::normalizedServer(const QString& text)
+{
+    const QString spaceless = text.trimmed();
+    qsizetype start = 0;
+    qsizetype end = spaceless.size();
+    while (start < end && spaceless.at(start) == u'/')
+        ++start;
+    while (end > start && spaceless.at(end - 1) == u'/')
+        --end;
+    const QString trimmed = spaceless.mid(start, end - start);
+
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        throw ServerSyncError::invalidURL();
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https")
+        return trimmed;
+    if (scheme == u"http") {
+        if (!isLoopbackHost(url.host()))
+            throw ServerSyncError::insecureURL();
+        return trimmed;
+    }
+    throw ServerSyncError::invalidURL();
+}
+
+QCoro::Task<> ServerAccountStore::refreshIfNeeded()
+{
+    if (m_session && m_session->expiresAt < Clock::now() + refreshMargin)
+        co_await refreshSession();
+}
+
+QCoro::Task<> ServerAccountStore::refreshSession()
+{
+    if (!m_session)
+        throw ServerSyncError::notSignedIn();
+    const ServerSession current = *m_session;
+    RefreshTokenBody body{current.refreshToken};
+    ServerSession fresh = co_await request<ServerSession>(QStringLiteral("v1/auth/refresh"), QStringLiteral("POST"),
+                                                          std::move(body), false, false);
+    // A sign-out while the refresh was on its way must not be undone by it.
+    if (m_session != current)
+        throw ServerSyncError::notSignedIn();
+    setSession(fresh);
+    m_keychain.write(ServerCoding::encode(fresh), sessionKey);
+}
+
+QCoro::Task<QByteArray> ServerAccountStore::send(QString path, QString method, std::optional<QByteArray> body,
+                                                 bool authorized, bool retry)
+{
+    if (authorized)
+        co_await refreshIfNeeded();
+
+    const QString address = normalizedServer(m_defaults.string(serverKey).value_or(QString()));
+    const QUrl url(address + u'/' + path, QUrl::StrictMode);
+    if (!url.isValid())
+        throw ServerSyncError::invalidURL();
+
+    HttpRequest request;
+    request.url = url;
+    request.method = method.toUtf8();
+    request.timeout = m_requestTimeout;
+    if (authorized && m_session)
+        request.headers.emplace_back("Authorization", "Bearer " + m_session->accessToken.toUtf8());
+    if ((path == kSyncPath || path.startsWith(u"v1/attachments/")) && !m_ledgerID.isEmpty())
+        request.headers.emplace_back("X-Tallisk-Ledger", m_ledgerID.toUtf8());
+    if (body) {
+        request.headers.emplace_back("Content-Type", "application/json");
+        request.body = body;
+    }
+
+    const HttpResponse response = co_await HttpClient::send(std::move(request));
+    if (!response.status)
+        throw ServerSyncError::response(QStringLiteral("Сервер не вернул HTTP-ответ."));
+    const int status = *response.status;
+    if (status == 401 && authorized && retry) {
+        co_await refreshSession();
+        co_return co_await send(std::move(path), std::move(method), std::move(body), true, false);
+    }
+    if (status >= 200 && status <= 299)
+        co_return response.body;
+    throw errorForStatus(path, status, response.body);
+}
+
+ServerSyncError ServerAccountStore::errorForStatus(const QString& path, int status, const QByteArray& body) const
+{
+    std::optional<ServerErrorEnvelope> envelope;
+    try {
+        envelope = ServerCoding::decode<ServerErrorEnvelope>(body);
+    } catch (const std::exception&) {
+        // No envelope: the status alone speaks.
+    }
+    if (path == kSyncPath && envelope && envelope->error.code == u"invalid_json")
+        return ServerSyncError::response(QStringLiteral("Обновите Tallisk Server до версии из текущего архива приложения."));
+    if (!envelope)
+        return ServerSyncError::response(QStringLiteral("Ошибка сервера: HTTP ") + QString::number(status));
+    const bool ledgerRelated = path.startsWith(u"v1/ledgers") || (path == kSyncPath && !m_ledgerID.isEmpty());
+    if (ledgerRelated)
+        return ServerSyncError::response(ledgerErrorText(envelope->error));
+    return ServerSyncError::response(envelope->error.message);
+}

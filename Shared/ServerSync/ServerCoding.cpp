@@ -1,0 +1,194 @@
+#include "Shared/ServerSync/ServerCoding.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+
+namespace ServerCoding {
+
+namespace {
+
+bool nestsTooDeeply(const QByteArray& bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+int digits(std::string_view text, std::size_t at, std::size_t count)
+{
+    if (at + count > text.size())
+        return -1;
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+WireJson parse(const QByteArray& bytes)
+{
+    if (nestsTooDeeply(bytes))
+        throw DecodingError("The data couldn't be read because it is nested too deeply.");
+    try {
+        return WireJson::parse(bytes.cbegin(), bytes.cend());
+    } catch (const nlohmann::json::parse_error& error) {
+        // The library's own text quotes the input, which may be a session; report the position only.
+        throw DecodingError("The data couldn't be read because it isn't valid JSON (at byte " +
+                            std::to_string(error.byte) + ").");
+    }
+}
+
+QByteArray dump(const WireJson& json)
+{
+    try {
+        const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    } catch (const nlohmann::json::exception&) {
+        throw EncodingError("A text value is not valid UTF-8.");
+    }
+}
+
+std::string dateString(Instant instant)
+{
+    using namespace std::chrono;
+    const auto millis = floor<milliseconds>(instant);
+    const auto day = floor<days>(millis);
+    const year_month_day date{day};
+    const hh_mm_ss time{millis - day};
+    const int year = static_cast<int>(date.year());
+    if (year < 0 || year > 9999)
+        throw EncodingError("A date outside the years 0000-9999 cannot be written.");
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", year, static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+                  static_cast<int>(time.subseconds().count()));
+    return text;
+}
+
+std::optional<Instant> parseDate(std::string_view text)
+{
+    using namespace std::chrono;
+    // yyyy-MM-ddTHH:mm:ss
+    const int y = digits(text, 0, 4), mo = digits(text, 5, 2), d = digits(text, 8, 2);
+    const int h = digits(text, 11, 2), mi = digits(text, 14, 2), s = digits(text, 17, 2);
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    if (!date.ok() || h > 23 || mi > 59 || s > 59)
+        return std::nullopt;
+
+    std::size_t at = 19;
+    std::int64_t fractionMicros = 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        const std::size_t first = at;
+        std::int64_t scale = 100000;
+        while (at < text.size() && isDigit(text[at])) {
+            // Digits beyond the microsecond are cut off.
+            fractionMicros += (text[at] - '0') * scale;
+            scale /= 10;
+            ++at;
+        }
+        if (at == first)
+            return std::nullopt;
+    }
+
+    if (at >= text.size())
+        return std::nullopt;
+    minutes offset{0};
+    if (text[at] == 'Z') {
+        ++at;
+    } else if (text[at] == '+' || text[at] == '-') {
+        const int oh = digits(text, at + 1, 2), om = digits(text, at + 4, 2);
+        if (oh < 0 || om < 0 || text[at + 3] != ':' || oh > 23 || om > 59)
+            return std::nullopt;
+        offset = hours{oh} + minutes{om};
+        if (text[at] == '-')
+            offset = -offset;
+        at += 6;
+    } else {
+        return std::nullopt;
+    }
+    if (at != text.size())
+        return std::nullopt;
+
+    const auto local = sys_days{date} + hours{h} + minutes{mi} + seconds{s} + microseconds{fractionMicros};
+    return Instant{local - offset};
+}
+
+JSONValue decodeValue(const QByteArray& bytes)
+{
+    return JSONValue::fromJson(parse(bytes));
+}
+
+QByteArray encodeValue(const JSONValue& value)
+{
+    return dump(value.toJson());
+}
+
+QByteArray mergedPayload(const WireJson& typed, const std::optional<QByteArray>& extras)
+{
+    JSONValue::Object merged;
+    if (extras) {
+        try {
+            JSONValue kept = decodeValue(*extras);
+            if (JSONValue::Object* members = kept.asObject())
+                merged = std::move(*members);
+        } catch (const std::exception&) {
+            // Unreadable extras are dropped; the typed fields still go out.
+        }
+    }
+    const JSONValue fields = JSONValue::fromJson(typed);
+    if (const JSONValue::Object* typedFields = fields.asObject()) {
+        for (const auto& [key, value] : *typedFields)
+            merged.insert_or_assign(key, value);
+    }
+    return encodeValue(JSONValue::object(std::move(merged)));
+}
+
+std::optional<QByteArray> extras(const QByteArray& payload, const QSet<QString>& known)
+{
+    try {
+        JSONValue value = decodeValue(payload);
+        JSONValue::Object* members = value.asObject();
+        if (!members)
+            return std::nullopt;
+        std::erase_if(*members, [&](const auto& member) { return known.contains(QString::fromStdString(member.first)); });
+        if (members->empty())
+            return std::nullopt;
+        return encodeValue(value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace ServerCoding

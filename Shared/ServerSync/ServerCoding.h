@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Platform/Instant.h"
+#include "Shared/ServerSync/CodingError.h"
+#include "Shared/ServerSync/JSONValue.h"
+#include "Shared/ServerSync/WireFields.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The one JSON configuration of the wire: every request body, response, stored session, payload
+// and extras is written and read here. Dates are the only non-default: written in UTC with
+// milliseconds and "Z", read with or without fractional seconds and with "Z" or a ±hh:mm offset.
+namespace ServerCoding {
+
+// Objects and arrays nested deeper than this are refused before parsing, so hostile input cannot
+// exhaust the stack of the recursive walks over a tree.
+inline constexpr int kMaxNesting = 256;
+
+// Parses UTF-8 JSON text. Throws DecodingError for anything else.
+WireJson parse(const QByteArray& bytes);
+// Compact UTF-8 text. Throws EncodingError when a string holds invalid UTF-8.
+QByteArray dump(const WireJson& json);
+
+// "2024-03-05T07:08:09.123Z"; sub-millisecond parts are cut off.
+std::string dateString(Instant instant);
+// Absent for any text that is not an internet date-time.
+std::optional<Instant> parseDate(std::string_view text);
+
+// The shared writer and reader for the documents of the wire.
+template <WireFields::Document T>
+QByteArray encode(const T& document)
+{
+    return dump(document.toJson());
+}
+
+template <WireFields::Document T>
+T decode(const QByteArray& bytes)
+{
+    return T::fromJson(parse(bytes));
+}
+
+JSONValue decodeValue(const QByteArray& bytes);
+QByteArray encodeValue(const JSONValue& value);
+
+// The payload to push for a typed payload: its fields laid over the record's kept extras, typed
+// fields winning. Extras that are not a JSON object are dropped. Throws only when the typed value
+// cannot be written.
+template <WireFields::Document P>
+QByteArray payload(const P& typed, const std::optional<QByteArray>& extras);
+QByteArray mergedPayload(const WireJson& typed, const std::optional<QByteArray>& extras);
+
+// The fields of a received payload that `known` does not name, to keep beside the record; absent
+// when there are none or the payload is not a JSON object. Never throws.
+std::optional<QByteArray> extras(const QByteArray& payload, const QSet<QString>& known);
+
+template <WireFields::Document P>
+QByteArray payload(const P& typed, const std::optional<QByteArray>& extras)
+{
+    return mergedPayload(typed.toJson(), extras);
+}
+
+} // namespace ServerCoding

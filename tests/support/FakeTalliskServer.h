@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+// One request as the fake server received it.
+struct RecordedRequest {
+    QByteArray method;
+    // The path of the request line, without the query.
+    QString path;
+    // Header names in lower case.
+    QHash<QByteArray, QByteArray> headers;
+    QByteArray body;
+
+    std::optional<QByteArray> header(const QByteArray& name) const;
+};
+
+// What the fake server answers, or how it misbehaves.
+struct FakeResponse {
+    enum class Fault {
+        none,
+        // Close the connection without answering.
+        dropConnection,
+        // Announce the whole body, send half of it, close.
+        cutBody,
+        // Answer with bytes that are not HTTP, then close.
+        notHttp,
+    };
+
+    int status = 200;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    std::chrono::milliseconds delay{0};
+    Fault fault = Fault::none;
+
+    static FakeResponse json(int status, const QByteArray& body);
+    // A body shaped like the server's error envelope.
+    static FakeResponse error(int status, const QString& code, const QString& message);
+    static FakeResponse html(int status);
+    static FakeResponse faulty(Fault fault);
+};
+
+// A Tallisk server for tests: real HTTP/1.1 on 127.0.0.1 on a free port, served by the test's own
+// event loop. For each path it answers, in this order, with the next one-shot response queued for
+// it, its handler, or its fixed response; other paths get a 404 error envelope. Every request is
+// recorded. Handlers get the request and may keep state of their own, which is how a test grows
+// this into a small sync server.
+class FakeTalliskServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest&)>;
+
+    FakeTalliskServer();
+    ~FakeTalliskServer() override;
+
+    quint16 port() const;
+    // "http://127.0.0.1:<port>", the form the client saves.
+    QString address() const;
+
+    void setResponse(const QString& path, FakeResponse response);
+    void enqueue(const QString& path, FakeResponse response);
+    void setHandler(const QString& path, Handler handler);
+
+    const std::vector<RecordedRequest>& requests() const { return m_requests; }
+    std::vector<RecordedRequest> requestsTo(const QString& path) const;
+    void clearRequests() { m_requests.clear(); }
+
+private:
+    void acceptConnections();
+    void readFrom(QTcpSocket* socket);
+    FakeResponse answerFor(const RecordedRequest& request);
+    void reply(QTcpSocket* socket, const FakeResponse& response);
+
+    QTcpServer* m_server;
+    QHash<QString, std::deque<FakeResponse>> m_queued;
+    QHash<QString, Handler> m_handlers;
+    QHash<QString, FakeResponse> m_fixed;
+    std::vector<RecordedRequest> m_requests;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
