@@ -1,0 +1,103 @@
+// remove() runs once for every pulled change, so one pulled page of 1,000 changes meets the whole
+// pending journal 1,000 times. Each iteration restores a journal of `n` entries in the preferences
+// file and makes the next read decode it from the stored bytes, as the first pull after start would.
+#include "Platform/Preferences.h"
+#include "Shared/LedgerSelection.h"
+#include "Shared/ServerSync/SyncDeletionStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QRandomGenerator>
+
+namespace {
+
+const QString kEntities[] = {QStringLiteral("transaction"), QStringLiteral("category"), QStringLiteral("budget")};
+const Instant kBase = Instants::fromSeconds(1'750'000'000);
+
+struct PulledChange {
+    QString entity;
+    QString id;
+    Instant updatedAt;
+};
+
+std::vector<SyncDeletionRecord> pendingJournal(int n)
+{
+    std::vector<SyncDeletionRecord> journal;
+    for (int i = 0; i < n; ++i)
+        journal.push_back(SyncDeletionRecord{QUuid::createUuid(), kEntities[i % 3],
+                                             QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                             kBase + std::chrono::seconds(i)});
+    return journal;
+}
+
+// `n` pulled changes; every `hitEvery`-th one is a later change of a record pending in the journal.
+std::vector<PulledChange> pulledPage(const std::vector<SyncDeletionRecord>& journal, int n, int hitEvery)
+{
+    static const QString others[] = {QStringLiteral("transaction"), QStringLiteral("account"), QStringLiteral("rate"),
+                                     QStringLiteral("budget"), QStringLiteral("setting")};
+    QRandomGenerator random(7);
+    std::vector<PulledChange> page;
+    int nextHit = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i % hitEvery == 0) {
+            const SyncDeletionRecord& pending = journal[std::size_t(nextHit)];
+            nextHit = (nextHit + 37) % int(journal.size());
+            page.push_back(PulledChange{pending.entity, pending.recordID, pending.updatedAt + std::chrono::seconds(5)});
+        } else {
+            page.push_back(PulledChange{others[random.bounded(5)], QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                        kBase + std::chrono::seconds(random.bounded(5000))});
+        }
+    }
+    return page;
+}
+
+void restoreJournal(const std::vector<SyncDeletionRecord>& journal)
+{
+    Preferences& prefs = Preferences::standard();
+    {
+        std::lock_guard guard(SyncDeletionStore::lock());
+        SyncDeletionStore::saveUnlocked(journal);
+    }
+    // Read another scope's journal so the next read cannot reuse a decoded copy.
+    prefs.setString(LedgerSelection::scopeKey, QStringLiteral("00000000000000000000000000000000"));
+    {
+        std::lock_guard guard(SyncDeletionStore::lock());
+        benchmark::DoNotOptimize(SyncDeletionStore::loadUnlocked());
+    }
+    prefs.remove(LedgerSelection::scopeKey);
+}
+
+void runPull(benchmark::State& state, int hitEvery)
+{
+    const int n = int(state.range(0));
+    Preferences::standard().clear();
+    const auto journal = pendingJournal(n);
+    const auto page = pulledPage(journal, n, hitEvery);
+    const std::size_t hits = std::size_t((n + hitEvery - 1) / hitEvery);
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        restoreJournal(journal);
+        state.ResumeTiming();
+
+        for (const PulledChange& change : page)
+            SyncDeletionStore::remove(change.entity, change.id, change.updatedAt);
+
+        state.PauseTiming();
+        std::lock_guard guard(SyncDeletionStore::lock());
+        if (SyncDeletionStore::loadUnlocked().size() != journal.size() - hits)
+            state.SkipWithError("the pull dropped the wrong number of entries");
+        state.ResumeTiming();
+    }
+    state.counters["dropped"] = double(hits);
+}
+
+// A realistic page: one change in fifty supersedes a pending deletion.
+void BM_JournalRemoveDuringPull(benchmark::State& state) { runPull(state, 50); }
+// Worst case: every change drops an entry, so every call rewrites the journal.
+void BM_JournalRemoveDuringPullEveryChangeDrops(benchmark::State& state) { runPull(state, 1); }
+
+} // namespace
+
+BENCHMARK(BM_JournalRemoveDuringPull)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalRemoveDuringPullEveryChangeDrops)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,308 @@
+#include "Platform/Preferences.h"
+#include "Shared/LedgerSelection.h"
+#include "Shared/ServerSync/SyncDeletionStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+// Readable failure output for record ids.
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+const QString kJournalKey = QStringLiteral("tallisk.server.deletionJournal.v1");
+const QString kCorruptKey = QStringLiteral("tallisk.server.deletionJournal.corrupt");
+const QString kScope = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+Preferences& prefs() { return Preferences::standard(); }
+
+Instant at(std::int64_t seconds) { return Instants::fromSeconds(seconds); }
+
+QString uuid(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
+
+std::vector<SyncDeletionRecord> load()
+{
+    std::lock_guard guard(SyncDeletionStore::lock());
+    return SyncDeletionStore::loadUnlocked();
+}
+
+void save(const std::vector<SyncDeletionRecord>& records)
+{
+    std::lock_guard guard(SyncDeletionStore::lock());
+    SyncDeletionStore::saveUnlocked(records);
+}
+
+SyncDeletionRecord entry(const QString& entity, const QString& recordID, Instant time)
+{
+    return SyncDeletionRecord{QUuid::createUuid(), entity, recordID, time};
+}
+
+std::vector<QString> recordIDs(const std::vector<SyncDeletionRecord>& records)
+{
+    std::vector<QString> ids;
+    for (const auto& r : records)
+        ids.push_back(r.recordID);
+    return ids;
+}
+
+class SyncDeletionStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { prefs().clear(); }
+    void TearDown() override { prefs().clear(); }
+};
+
+TEST_F(SyncDeletionStoreTest, KeepsOneEntryPerPairMovingARepeatedDeletionToTheEndWithItsNewTime)
+{
+    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(10));
+    SyncDeletionStore::add(QStringLiteral("category"), uuid(2), at(20));
+    const QUuid firstID = load().front().id;
+    // Same id under another entity, and the same id in lower case, are different pairs.
+    SyncDeletionStore::add(QStringLiteral("budget"), uuid(1), at(25));
+    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(30));
+
+    const auto records = load();
+
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].entity, "category");
+    EXPECT_EQ(records[1].entity, "budget");
+    EXPECT_EQ(records[2].entity, "transaction");
+    EXPECT_EQ(records[2].recordID, uuid(1));
+    EXPECT_EQ(records[2].updatedAt, at(30));
+    EXPECT_NE(records[2].id, firstID);
+    EXPECT_TRUE(SyncDeletionStore::lock().try_lock()) << "an operation left the lock held";
+    SyncDeletionStore::lock().unlock();
+}
+
+TEST_F(SyncDeletionStoreTest, WritesACompactArrayWithUpperCaseIdsAndReferenceDateSeconds)
+{
+    const Instant time = Instants::fromSecondsSinceReferenceDate(760000000.123456).value();
+    SyncDeletionStore::add(QStringLiteral("transaction"), QStringLiteral("abcdef00-0000-4000-8000-0000000000ff"), time);
+
+    const QByteArray bytes = prefs().bytes(kJournalKey).value();
+    const auto document = nlohmann::json::parse(bytes.toStdString());
+
+    EXPECT_FALSE(bytes.contains(' ') || bytes.contains('\n')) << bytes.constData();
+    ASSERT_TRUE(document.is_array());
+    ASSERT_EQ(document.size(), 1u);
+    const auto& object = document[0];
+    EXPECT_EQ(object.size(), 4u);
+    const QString id = QString::fromStdString(object.at("id").get<std::string>());
+    EXPECT_EQ(id, load().front().id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(object.at("entity"), "transaction");
+    EXPECT_EQ(object.at("recordID"), "abcdef00-0000-4000-8000-0000000000ff");
+    EXPECT_EQ(object.at("updatedAt").get<double>(), 760000000.123456);
+}
+
+TEST_F(SyncDeletionStoreTest, IgnoresUnsupportedEntitiesAndNonUUIDRecordIds)
+{
+    const std::vector<std::pair<QString, QString>> rejected{
+        {QStringLiteral("account"), uuid(1)},
+        {QStringLiteral("Transaction"), uuid(1)},
+        {QStringLiteral("transaction"), QStringLiteral("abc")},
+        {QStringLiteral("transaction"), QStringLiteral("{") + uuid(1) + QStringLiteral("}")},
+        {QStringLiteral("transaction"), QStringLiteral("00000000000040008000000000000001")},
+        {QStringLiteral("budget"), QStringLiteral("00000000-0000-4000-8000-00000000000g")},
+        {QStringLiteral("budget"), QStringLiteral("00000000+0000-4000-8000-000000000001")},
+    };
+    for (const auto& [entity, recordID] : rejected)
+        SyncDeletionStore::add(entity, recordID, at(1));
+
+    EXPECT_THAT(prefs().keys(), IsEmpty());
+
+    SyncDeletionStore::add(QStringLiteral("budget"), QStringLiteral("ABCDEF00-0000-4000-8000-0000000000ff"), at(1));
+    EXPECT_EQ(load().size(), 1u) << "upper-case hex digits are a valid record id";
+}
+
+TEST_F(SyncDeletionStoreTest, ReadsForeignKeyOrderExtraKeysLowerCaseIdsAndIntegerTimes)
+{
+    const QByteArray document = R"([ {"updatedAt": 100, "extra": [1, 2], "recordID": "r-1",
+        "entity": "goal", "id": "0f0e0d0c-0b0a-4908-8706-050403020100"} ])";
+    prefs().setBytes(kJournalKey, document);
+
+    const auto records = load();
+
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, QUuid::fromString(QStringLiteral("0F0E0D0C-0B0A-4908-8706-050403020100")));
+    EXPECT_EQ(records[0].entity, "goal");
+    EXPECT_EQ(records[0].recordID, "r-1");
+    EXPECT_EQ(records[0].updatedAt, Instants::fromSecondsSinceReferenceDate(100).value());
+    EXPECT_FALSE(prefs().contains(kCorruptKey));
+}
+
+class UnreadableJournal : public SyncDeletionStoreTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnreadableJournal, IsSetAsideByteForByteAndTheNextAddStartsAFreshJournal)
+{
+    const QByteArray damaged(GetParam());
+    // Read a good journal first so a stale decoded copy would show.
+    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(1));
+    ASSERT_EQ(load().size(), 1u);
+    prefs().setBytes(kJournalKey, damaged);
+
+    const auto pending = SyncDeletionStore::page(at(1000), 0, 100);
+
+    EXPECT_THAT(pending, IsEmpty());
+    EXPECT_EQ(prefs().bytes(kCorruptKey), damaged);
+    EXPECT_FALSE(prefs().contains(kJournalKey));
+
+    SyncDeletionStore::add(QStringLiteral("budget"), uuid(2), at(2));
+    EXPECT_THAT(recordIDs(load()), ElementsAre(uuid(2)));
+    EXPECT_EQ(prefs().bytes(kCorruptKey), damaged) << "the corrupt copy is never read back or replaced by a good journal";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, UnreadableJournal,
+    ::testing::Values("", "not json", "{}", "[1]", "[[]]", "null",
+                      // complete entry followed by trailing text
+                      R"([{"id":"00000000-0000-4000-8000-000000000001","entity":"transaction","recordID":"x","updatedAt":1}] x)",
+                      R"([{"id":"00000000-0000-4000-8000-000000000001","entity":"transaction","recordID":"x"}])",
+                      R"([{"id":"00000000-0000-4000-8000-000000000001","entity":"transaction","recordID":"x","updatedAt":"1"}])",
+                      R"([{"id":"00000000-0000-4000-8000-000000000001","entity":"transaction","recordID":7,"updatedAt":1}])",
+                      R"([{"id":"00000000-0000-4000-8000-000000000001","entity":null,"recordID":"x","updatedAt":1}])",
+                      R"([{"id":"not-a-uuid","entity":"transaction","recordID":"x","updatedAt":1}])",
+                      R"([{"id":"00000000-0000-4000-8000-000000000001","entity":"transaction","recordID":"x","updatedAt":1e300}])",
+                      "[{\"id\":\"00000000-0000-4000-8000-000000000001\",\"entity\":\"\xff\",\"recordID\":\"x\",\"updatedAt\":1}]"));
+
+TEST_F(SyncDeletionStoreTest, AJournalKeyHoldingAnotherTypeReadsEmptyAndIsClearedByRemove)
+{
+    prefs().setString(kJournalKey, QStringLiteral("[]"));
+
+    EXPECT_THAT(load(), IsEmpty());
+    EXPECT_FALSE(prefs().contains(kCorruptKey));
+
+    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(1));
+    EXPECT_FALSE(prefs().contains(kJournalKey));
+}
+
+TEST_F(SyncDeletionStoreTest, PagesPendingEntriesInTimeOrderKeepingJournalOrderForEqualTimes)
+{
+    // Five deletions share each second, added out of time order.
+    for (int i = 0; i < 250; ++i)
+        SyncDeletionStore::add(QStringLiteral("transaction"), uuid(i), at(1000 + i % 50));
+
+    std::vector<QString> seen;
+    for (const auto& [offset, expected] : std::vector<std::pair<int, std::size_t>>{{0, 100}, {100, 100}, {200, 50}, {250, 0}, {900, 0}}) {
+        const auto page = SyncDeletionStore::page(at(5000), offset, 100);
+        EXPECT_EQ(page.size(), expected) << "offset " << offset;
+        for (const auto& r : page)
+            seen.push_back(r.recordID);
+    }
+    std::vector<QString> expected;
+    for (int second = 0; second < 50; ++second) {
+        for (int i = second; i < 250; i += 50)
+            expected.push_back(uuid(i));
+    }
+    EXPECT_EQ(seen, expected);
+
+    EXPECT_THAT(SyncDeletionStore::page(at(5000), -1, 100), IsEmpty());
+    EXPECT_THAT(SyncDeletionStore::page(at(5000), 0, 0), IsEmpty());
+    EXPECT_THAT(SyncDeletionStore::page(at(5000), 0, -5), IsEmpty());
+    EXPECT_EQ(SyncDeletionStore::page(at(5000), 240, std::numeric_limits<std::int64_t>::max()).size(), 10u);
+    // `through` is inclusive: entries made after it are left for a later run.
+    EXPECT_EQ(SyncDeletionStore::page(at(1009), 0, 100).size(), 50u);
+    EXPECT_THAT(SyncDeletionStore::page(at(999), 0, 100), IsEmpty());
+    EXPECT_EQ(load().size(), 250u) << "reading pages does not change the journal";
+}
+
+TEST_F(SyncDeletionStoreTest, PagesSortStablyAndSkipEntriesThatCannotBePushed)
+{
+    // Stored out of time order, with ties and with entries only a damaged or older writer would leave.
+    save({entry(QStringLiteral("transaction"), uuid(1), at(30)),
+          entry(QStringLiteral("budget"), uuid(2), at(10)),
+          entry(QStringLiteral("account"), uuid(3), at(5)),
+          entry(QStringLiteral("category"), uuid(4), at(30)),
+          entry(QStringLiteral("transaction"), QStringLiteral("short"), at(5)),
+          entry(QStringLiteral("budget"), uuid(5), at(10)),
+          entry(QStringLiteral("category"), uuid(6), at(40))});
+
+    EXPECT_THAT(recordIDs(SyncDeletionStore::page(at(30), 0, 100)), ElementsAre(uuid(2), uuid(5), uuid(1), uuid(4)));
+    EXPECT_THAT(recordIDs(SyncDeletionStore::page(at(100), 3, 2)), ElementsAre(uuid(4), uuid(6)));
+    EXPECT_EQ(load().size(), 7u) << "entries that are never pushed stay stored";
+}
+
+TEST_F(SyncDeletionStoreTest, RemoveDropsOnlyTheExactPairUpToTheBound)
+{
+    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(100));
+    SyncDeletionStore::add(QStringLiteral("category"), uuid(2), at(100));
+    SyncDeletionStore::add(QStringLiteral("budget"), QStringLiteral("ABCDEF00-0000-4000-8000-000000000003"), at(100));
+
+    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(99));
+    SyncDeletionStore::remove(QStringLiteral("budget"), uuid(1), at(500));
+    SyncDeletionStore::remove(QStringLiteral("budget"), QStringLiteral("abcdef00-0000-4000-8000-000000000003"), at(500));
+    SyncDeletionStore::remove(QStringLiteral("goal"), uuid(2), at(500));
+    EXPECT_EQ(load().size(), 3u);
+
+    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(100));
+    SyncDeletionStore::remove(QStringLiteral("category"), uuid(2), at(101));
+    EXPECT_THAT(recordIDs(load()), ElementsAre(QStringLiteral("ABCDEF00-0000-4000-8000-000000000003")));
+
+    SyncDeletionStore::remove(QStringLiteral("budget"), QStringLiteral("ABCDEF00-0000-4000-8000-000000000003"), at(100));
+    EXPECT_THAT(load(), IsEmpty());
+    EXPECT_FALSE(prefs().contains(kJournalKey)) << "an emptied journal removes its key rather than storing []";
+}
+
+TEST_F(SyncDeletionStoreTest, KeepsEveryEntryIntactWhenOthersAreDroppedOrAdded)
+{
+    const QString odd = QStringLiteral("go\"al\\\n\x01 ключ 🙂");
+    save({entry(odd, QStringLiteral("a"), at(1)),
+          entry(QStringLiteral("transaction"), uuid(1), at(2)),
+          entry(QStringLiteral("budget"), odd, at(3)),
+          entry(QStringLiteral("category"), uuid(2), at(4))});
+    const auto before = load();
+
+    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(2));
+    SyncDeletionStore::add(QStringLiteral("category"), uuid(3), at(5));
+    SyncDeletionStore::remove(QStringLiteral("category"), uuid(2), at(4));
+    // Read the stored bytes afresh rather than the copy kept since the last write.
+    prefs().setString(LedgerSelection::scopeKey, kScope);
+    load();
+    prefs().remove(LedgerSelection::scopeKey);
+    const auto after = load();
+
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[2]);
+    EXPECT_EQ(after[2].recordID, uuid(3));
+    EXPECT_EQ(after[2].updatedAt, at(5));
+}
+
+TEST_F(SyncDeletionStoreTest, RemoveRewritesAForeignDocumentInTheWrittenForm)
+{
+    prefs().setBytes(kJournalKey, R"([{"recordID":"r","entity":"goal","updatedAt":5,"id":"0f0e0d0c-0b0a-4908-8706-050403020100"}])");
+
+    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(500));
+
+    EXPECT_EQ(prefs().bytes(kJournalKey).value(),
+              QByteArray(R"([{"id":"0F0E0D0C-0B0A-4908-8706-050403020100","entity":"goal","recordID":"r","updatedAt":5}])"));
+}
+
+TEST_F(SyncDeletionStoreTest, EachLedgerScopeKeepsAJournalOfItsOwn)
+{
+    const Instant precise = Instants::fromMicros(Instants::kReferenceOffsetMicros + 760000000123456);
+    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), precise);
+    prefs().setString(LedgerSelection::scopeKey, kScope);
+    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(2), at(2));
+    prefs().setBytes(kCorruptKey + ".ledger." + kScope, "kept");
+
+    EXPECT_TRUE(prefs().contains(kJournalKey));
+    EXPECT_TRUE(prefs().contains(kJournalKey + ".ledger." + kScope));
+    EXPECT_THAT(recordIDs(SyncDeletionStore::page(at(10), 0, 100)), ElementsAre(uuid(2)));
+
+    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(2), at(2));
+    prefs().setString(LedgerSelection::scopeKey, QString());
+
+    const auto personal = load();
+    ASSERT_EQ(personal.size(), 1u);
+    EXPECT_EQ(personal[0].recordID, uuid(1));
+    EXPECT_EQ(personal[0].updatedAt, precise) << "times keep their microseconds through the stored form";
+    EXPECT_FALSE(prefs().contains(kJournalKey + ".ledger." + kScope));
+    EXPECT_EQ(prefs().bytes(kCorruptKey + ".ledger." + kScope), QByteArray("kept"));
+    EXPECT_FALSE(prefs().contains(kCorruptKey));
+}
+
+} // namespace
