@@ -33,6 +33,8 @@ struct Cache {
     std::vector<qsizetype> ends;
     // Indices of the entries `page` may return, ordered by time (stable); built on first use.
     std::optional<std::vector<std::size_t>> pageOrder;
+    // The record ids present, so most pulled changes are turned away without a scan; built on first use.
+    std::optional<QSet<QString>> recordIDs;
 };
 
 Cache& cache()
@@ -270,7 +272,7 @@ Cache& current()
 
     if (!stored) {
         // Absent, or a value of another type: an empty journal, which saving would clear.
-        c = Cache{true, key, QByteArray(), !preferences.contains(key), {}, {}, std::nullopt};
+        c = Cache{.valid = true, .key = key, .upToDate = !preferences.contains(key)};
         return c;
     }
     if (c.valid && c.key == key && !c.stored.isNull() && sameBytes(c.stored, *stored))
@@ -279,8 +281,12 @@ Cache& current()
     if (auto records = decode(*stored)) {
         Encoded written = encode(*records);
         const bool upToDate = sameBytes(written.bytes, *stored);
-        c = Cache{true, key, *stored, upToDate, std::move(*records), upToDate ? std::move(written.ends) : std::vector<qsizetype>{},
-                  std::nullopt};
+        c = Cache{.valid = true,
+                  .key = key,
+                  .stored = *stored,
+                  .upToDate = upToDate,
+                  .records = std::move(*records),
+                  .ends = upToDate ? std::move(written.ends) : std::vector<qsizetype>{}};
         return c;
     }
 
@@ -288,7 +294,7 @@ Cache& current()
     // so a failing preferences store cannot make us drop it unseen.
     if (preferences.setBytes(kCorruptKey + suffix, *stored))
         preferences.remove(key);
-    c = Cache{true, key, QByteArray(), true, {}, {}, std::nullopt};
+    c = Cache{.valid = true, .key = key, .upToDate = true};
     return c;
 }
 
@@ -300,14 +306,18 @@ void store(std::vector<SyncDeletionRecord> records, Encoded encoded)
     const QString key = journalKey();
     if (records.empty()) {
         if (preferences.remove(key))
-            cache() = Cache{true, key, QByteArray(), true, {}, {}, std::nullopt};
+            cache() = Cache{.valid = true, .key = key, .upToDate = true};
         return;
     }
     if (!preferences.setBytes(key, encoded.bytes))
         return;
     // Keep the buffer the preferences now hold so the next read is recognised by pointer.
-    cache() = Cache{true, key, preferences.bytes(key).value_or(encoded.bytes), true, std::move(records),
-                    std::move(encoded.ends), std::nullopt};
+    cache() = Cache{.valid = true,
+                    .key = key,
+                    .stored = preferences.bytes(key).value_or(encoded.bytes),
+                    .upToDate = true,
+                    .records = std::move(records),
+                    .ends = std::move(encoded.ends)};
 }
 
 // Stores the cached journal without the entries `drop` selects, plus `appended` if given.
@@ -351,6 +361,18 @@ const std::vector<std::size_t>& pageOrder(Cache& c)
         c.pageOrder = std::move(order);
     }
     return *c.pageOrder;
+}
+
+bool mayHold(Cache& c, const QString& recordID)
+{
+    if (!c.recordIDs) {
+        QSet<QString> ids;
+        ids.reserve(qsizetype(c.records.size()));
+        for (const SyncDeletionRecord& r : c.records)
+            ids.insert(r.recordID);
+        c.recordIDs = std::move(ids);
+    }
+    return c.recordIDs->contains(recordID);
 }
 
 } // namespace
@@ -406,12 +428,12 @@ std::vector<SyncDeletionRecord> page(Instant through, std::int64_t offset, std::
 void remove(const QString& entity, const QString& recordID, Instant through)
 {
     std::lock_guard guard(lock());
-    const Cache& c = current();
+    Cache& c = current();
     const auto superseded = [&](const SyncDeletionRecord& r) {
         return r.recordID == recordID && r.entity == entity && r.updatedAt <= through;
     };
     // Nothing dropped from a journal stored in the written form: rewriting would store the same bytes.
-    if (c.upToDate && std::none_of(c.records.begin(), c.records.end(), superseded))
+    if (c.upToDate && (!mayHold(c, recordID) || std::none_of(c.records.begin(), c.records.end(), superseded)))
         return;
     rewrite(c, superseded, nullptr);
 }
