@@ -33,4 +33,4 @@ FinanceCategory CustomCategory::financeCategory() const
     return FinanceCategory{QStringLiteral("custom-") + m.id.toString(QUuid::WithoutBraces).toUpper(), m.name, m.icon, m.emoji, m.colorName};
 }
 
-QString CustomCategory::wireID() const { return wireIDOf(m.syncID, m.id); }
+QString CustomCategory::wireID() const { return wireIDOf(m.syncID.value(), m.id); }

@@ -23,7 +23,7 @@ public:
         QString kindRawValue = QStringLiteral("expense");
         Instant createdAt{};
         Instant syncUpdatedAt{};
-        std::optional<QString> syncID;
+        OptionalUuidText syncID;
         std::optional<QByteArray> extraPayload;
     };
 
@@ -56,7 +56,7 @@ public:
     const QString& kindRawValue() const { return m.kindRawValue; }
     Instant createdAt() const { return m.createdAt; }
     Instant syncUpdatedAt() const { return m.syncUpdatedAt; }
-    const std::optional<QString>& syncID() const { return m.syncID; }
+    std::optional<QString> syncID() const { return m.syncID.value(); }
     const std::optional<QByteArray>& extraPayload() const { return m.extraPayload; }
 
     void setId(const QUuid& v) { assign(m.id, v); }
@@ -67,7 +67,7 @@ public:
     void setKindRawValue(const QString& v) { assign(m.kindRawValue, v); }
     void setCreatedAt(Instant v) { assign(m.createdAt, v); }
     void setSyncUpdatedAt(Instant v) { assign(m.syncUpdatedAt, v); }
-    void setSyncID(const std::optional<QString>& v) { assign(m.syncID, v); }
+    void setSyncID(const std::optional<QString>& v) { assign(m.syncID, OptionalUuidText(v)); }
     void setExtraPayload(const std::optional<QByteArray>& v) { assign(m.extraPayload, v); }
 
     TransactionKind kind() const { return TransactionKinds::fromStored(m.kindRawValue); }

@@ -36,4 +36,4 @@ FinanceTransaction::FinanceTransaction(QUuid id, double amount, Instant date, QS
     m.syncUpdatedAt = syncUpdatedAt;
 }
 
-QString FinanceTransaction::wireID() const { return wireIDOf(m.syncID, m.id); }
+QString FinanceTransaction::wireID() const { return wireIDOf(m.syncID.value(), m.id); }

@@ -28,7 +28,7 @@ public:
         Instant syncUpdatedAt{};
         std::optional<QString> accountID;
         std::optional<QString> currency;
-        std::optional<QString> syncID;
+        OptionalUuidText syncID;
         std::optional<QByteArray> extraPayload;
     };
 
@@ -73,7 +73,7 @@ public:
     Instant syncUpdatedAt() const { return m.syncUpdatedAt; }
     const std::optional<QString>& accountID() const override { return m.accountID; }
     const std::optional<QString>& currency() const override { return m.currency; }
-    const std::optional<QString>& syncID() const { return m.syncID; }
+    std::optional<QString> syncID() const { return m.syncID.value(); }
     const std::optional<QByteArray>& extraPayload() const { return m.extraPayload; }
 
     void setId(const QUuid& v) { assign(m.id, v); }
@@ -89,7 +89,7 @@ public:
     void setSyncUpdatedAt(Instant v) { assign(m.syncUpdatedAt, v); }
     void setAccountID(const std::optional<QString>& v) { assign(m.accountID, v); }
     void setCurrency(const std::optional<QString>& v) { assign(m.currency, v); }
-    void setSyncID(const std::optional<QString>& v) { assign(m.syncID, v); }
+    void setSyncID(const std::optional<QString>& v) { assign(m.syncID, OptionalUuidText(v)); }
     void setExtraPayload(const std::optional<QByteArray>& v) { assign(m.extraPayload, v); }
 
     TransactionKind kind() const override { return TransactionKinds::fromStored(m.kindRawValue); }

@@ -27,4 +27,4 @@ MonthlyBudget::MonthlyBudget(QUuid id, QString categoryName, QString categoryIco
     m.syncUpdatedAt = syncUpdatedAt;
 }
 
-QString MonthlyBudget::wireID() const { return wireIDOf(m.syncID, m.id); }
+QString MonthlyBudget::wireID() const { return wireIDOf(m.syncID.value(), m.id); }

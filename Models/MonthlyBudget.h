@@ -20,7 +20,7 @@ public:
         double limit = 0;
         Instant monthStart{};
         Instant syncUpdatedAt{};
-        std::optional<QString> syncID;
+        OptionalUuidText syncID;
         std::optional<QByteArray> extraPayload;
     };
 
@@ -51,7 +51,7 @@ public:
     double limit() const { return m.limit; }
     Instant monthStart() const { return m.monthStart; }
     Instant syncUpdatedAt() const { return m.syncUpdatedAt; }
-    const std::optional<QString>& syncID() const { return m.syncID; }
+    std::optional<QString> syncID() const { return m.syncID.value(); }
     const std::optional<QByteArray>& extraPayload() const { return m.extraPayload; }
 
     void setId(const QUuid& v) { assign(m.id, v); }
@@ -61,7 +61,7 @@ public:
     void setLimit(double v) { assign(m.limit, v); }
     void setMonthStart(Instant v) { assign(m.monthStart, v); }
     void setSyncUpdatedAt(Instant v) { assign(m.syncUpdatedAt, v); }
-    void setSyncID(const std::optional<QString>& v) { assign(m.syncID, v); }
+    void setSyncID(const std::optional<QString>& v) { assign(m.syncID, OptionalUuidText(v)); }
     void setExtraPayload(const std::optional<QByteArray>& v) { assign(m.extraPayload, v); }
 
     QString wireID() const;

@@ -113,6 +113,13 @@ void SqliteStatement::run()
     }
 }
 
+std::int64_t SqliteStatement::scalar()
+{
+    const std::int64_t value = step() ? int64(0) : 0;
+    sqlite3_reset(m_stmt);
+    return value;
+}
+
 bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 int SqliteStatement::type(int column) const { return sqlite3_column_type(m_stmt, column); }
 std::int64_t SqliteStatement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }

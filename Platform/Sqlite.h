@@ -75,6 +75,8 @@ public:
     bool step();
     // Runs a statement that returns no rows.
     void run();
+    // The first column of the first row (0 when there is none); the statement is reset afterwards.
+    std::int64_t scalar();
 
     // Columns are numbered from 0.
     bool isNull(int column) const;

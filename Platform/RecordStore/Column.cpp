@@ -44,3 +44,49 @@ QString internedText(const SqliteStatement& stmt, int column)
     recent.emplace(std::string(key), text);
     return text;
 }
+
+namespace {
+
+bool isLowerCaseCanonicalUuid(const QString& text)
+{
+    if (text.size() != 36)
+        return false;
+    for (int i = 0; i < 36; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+OptionalUuidText& OptionalUuidText::operator=(const std::optional<QString>& text)
+{
+    m_uuid = QUuid();
+    m_text = QString();
+    if (!text) {
+        m_form = Form::absent;
+    } else if (isLowerCaseCanonicalUuid(*text)) {
+        m_form = Form::lowerCaseUuid;
+        m_uuid = QUuid::fromString(*text);
+    } else {
+        m_form = Form::text;
+        m_text = *text;
+    }
+    return *this;
+}
+
+std::optional<QString> OptionalUuidText::value() const
+{
+    switch (m_form) {
+    case Form::absent: return std::nullopt;
+    case Form::lowerCaseUuid: return m_uuid.toString(QUuid::WithoutBraces);
+    case Form::text: return m_text;
+    }
+    return std::nullopt;
+}

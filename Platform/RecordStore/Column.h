@@ -20,6 +20,25 @@ void bindSqlValue(SqliteStatement& stmt, int index, const SqlValue& value);
 // icon or currency share one string in memory.
 QString internedText(const SqliteStatement& stmt, int column);
 
+// Optional text that is usually a lower-case canonical UUID (record identifiers towards the server).
+// Such values are kept in 16 bytes instead of a heap string; any other text is kept as it is.
+class OptionalUuidText {
+public:
+    OptionalUuidText() = default;
+    OptionalUuidText(const std::optional<QString>& text) { *this = text; }
+    OptionalUuidText& operator=(const std::optional<QString>& text);
+
+    std::optional<QString> value() const;
+    bool hasValue() const { return m_form != Form::absent; }
+    friend bool operator==(const OptionalUuidText&, const OptionalUuidText&) = default;
+
+private:
+    enum class Form : unsigned char { absent, lowerCaseUuid, text };
+    QUuid m_uuid;
+    QString m_text;
+    Form m_form = Form::absent;
+};
+
 // How each stored property type maps to an SQLite column. `nullDefault` is what a row without a
 // value reads as when the record's own declared default is computed (a fresh UUID, now).
 template <class T>
@@ -88,6 +107,21 @@ struct ColumnTraits<QByteArray> {
     static SqlValue toSql(const QByteArray& v) { return v; }
     static void bind(SqliteStatement& s, int i, const QByteArray& v) { s.bindBlob(i, v); }
     static void read(const SqliteStatement& s, int c, QByteArray& out, bool) { out = s.blob(c); }
+};
+
+template <>
+struct ColumnTraits<OptionalUuidText> {
+    static constexpr const char* sqlType = "TEXT";
+    static SqlValue toSql(const OptionalUuidText& v) { return v.hasValue() ? SqlValue(*v.value()) : SqlValue{}; }
+    static void bind(SqliteStatement& s, int i, const OptionalUuidText& v)
+    {
+        if (v.hasValue())
+            s.bind(i, *v.value());
+        else
+            s.bindNull(i);
+    }
+    static void read(const SqliteStatement& s, int c, OptionalUuidText& out, bool) { out = s.text(c); }
+    static void nullDefault(OptionalUuidText& out) { out = std::nullopt; }
 };
 
 template <class T>

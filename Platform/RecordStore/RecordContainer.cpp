@@ -24,14 +24,43 @@ int localizedCompare(void*, int leftLength, const void* left, int rightLength, c
 
 std::int64_t pragmaValue(SqliteDatabase& db, const char* pragma)
 {
-    auto& stmt = db.prepare(pragma);
-    return stmt.step() ? stmt.int64(0) : 0;
+    return db.prepare(pragma).scalar();
 }
 
 std::string quotedName(const std::string& identifier) { return "\"" + identifier + "\""; }
 
+std::set<std::string> existingColumns(SqliteDatabase& db, const std::string& table)
+{
+    std::set<std::string> names;
+    auto& info = db.prepare("SELECT name FROM pragma_table_info(?)");
+    info.bind(1, QString::fromStdString(table));
+    while (info.step())
+        names.insert(info.text(0).toStdString());
+    return names;
+}
+
+// True when every table, column and index already exists, so that opening writes nothing.
+bool schemaIsCurrent(SqliteDatabase& db, const Schema& schema)
+{
+    if (db.prepare("PRAGMA user_version").scalar() != RecordContainer::kFormatVersion)
+        return false;
+    for (const EntityDescription* entity : schema.entities) {
+        const std::set<std::string> existing = existingColumns(db, entity->name);
+        for (const auto& column : entity->columns)
+            if (!existing.count(column.name))
+                return false;
+        auto& indexes = db.prepare("SELECT COUNT(*) FROM pragma_index_list(?)");
+        indexes.bind(1, QString::fromStdString(entity->name));
+        if (indexes.scalar() < std::int64_t(entity->indexedColumns.size()))
+            return false;
+    }
+    return true;
+}
+
 void createTables(SqliteDatabase& db, const Schema& schema)
 {
+    if (schemaIsCurrent(db, schema))
+        return;
     SqliteTransaction transaction(db);
     for (const EntityDescription* entity : schema.entities) {
         std::string sql = "CREATE TABLE IF NOT EXISTS " + quotedName(entity->name) + " (_pk INTEGER PRIMARY KEY";
@@ -42,11 +71,7 @@ void createTables(SqliteDatabase& db, const Schema& schema)
 
         // A type that gained properties since the file was written gets the new columns; rows
         // without a value read as the property's declared default.
-        std::set<std::string> existing;
-        auto& info = db.prepare("SELECT name FROM pragma_table_info(?)");
-        info.bind(1, QString::fromStdString(entity->name));
-        while (info.step())
-            existing.insert(info.text(0).toStdString());
+        const std::set<std::string> existing = existingColumns(db, entity->name);
         for (const auto& column : entity->columns) {
             if (!existing.count(column.name)) {
                 const std::string alter = "ALTER TABLE " + quotedName(entity->name) + " ADD COLUMN " + quotedName(column.name) + " " + column.sqlType;
@@ -117,8 +142,7 @@ std::shared_ptr<RecordContainer> RecordContainer::open(const Schema& schema, con
             db.exec("PRAGMA journal_mode=WAL");
             db.exec("PRAGMA synchronous=FULL");
         }
-        db.exec("PRAGMA cache_size=-16000");
-        createTables(db, schema);
+            createTables(db, schema);
     } catch (const SqliteError& error) {
         throw StoreError(error.what());
     }

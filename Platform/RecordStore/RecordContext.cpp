@@ -157,13 +157,10 @@ void RecordContext::flush()
                     stmt.run();
                 }
             } catch (...) {
-                // Requeue what was not written yet; rollbackAndRestore requeues what was.
-                for (size_t j = i + 1; j < pending.size(); ++j) {
-                    if (!pending[j]->m_pending) {
-                        pending[j]->m_pending = true;
-                        m_pending.push_back(pending[j]);
-                    }
-                }
+                // What was not reached yet is still marked pending; put it back in the queue.
+                // rollbackAndRestore requeues what was written.
+                for (size_t j = i + 1; j < pending.size(); ++j)
+                    m_pending.push_back(pending[j]);
                 throw;
             }
         }
@@ -249,26 +246,46 @@ std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDes
     auto& identity = m_identity[size_t(entityIndex(entity))];
     flush();
 
+    // A whole result ordered by one number (dates, times, orders) is read in table order and sorted
+    // here: cheaper than SQLite's walk of the index with a table lookup per row.
+    const bool sortHere = !limit && offset <= 0 && sort.size() == 1 && !sort[0].localized &&
+                          entity.columns[size_t(entity.columnIndex(sort[0].column))].sqlType != "TEXT";
+    const bool integerKey = sortHere && entity.columns[size_t(entity.columnIndex(sort[0].column))].sqlType == "INTEGER";
+
     std::string sql = "SELECT rowid";
+    if (sortHere)
+        sql += ", \"" + sort[0].column + "\"";
     for (const auto& column : entity.columns)
         sql += ", \"" + column.name + "\"";
     sql += " FROM \"" + entity.name + "\"" + whereClause(entity, predicate);
-    std::string order;
-    for (const SortKey& key : sort) {
-        entity.columnIndex(key.column);
-        order += order.empty() ? " ORDER BY \"" : ", \"";
-        order += key.column + "\"";
-        if (key.localized)
-            order += " COLLATE LOCALIZED";
-        order += key.ascending ? " ASC" : " DESC";
+    if (!sortHere) {
+        std::string order;
+        for (const SortKey& key : sort) {
+            entity.columnIndex(key.column);
+            order += order.empty() ? " ORDER BY \"" : ", \"";
+            order += key.column + "\"";
+            if (key.localized)
+                order += " COLLATE LOCALIZED";
+            order += key.ascending ? " ASC" : " DESC";
+        }
+        // Ties keep insertion order, so pages of one sort never overlap or skip.
+        sql += order.empty() ? "" : order + ", rowid ASC";
     }
-    // Ties keep insertion order, so pages of one sort never overlap or skip.
-    sql += order.empty() ? "" : order + ", rowid ASC";
     if (limit || offset > 0)
         sql += " LIMIT ? OFFSET ?";
 
+    struct Keyed {
+        bool isNull;
+        std::int64_t integer;
+        double real;
+        std::int64_t rowId;
+        size_t position;
+    };
+    std::vector<Keyed> keys;
     std::vector<std::shared_ptr<Record>> result;
     try {
+        if (!limit && predicate.empty())
+            identity.reserve(identity.size() + size_t(countRecords(entity, predicate)));
         auto& stmt = m_db.prepare(sql);
         int parameter = 1;
         for (const Condition& condition : predicate)
@@ -279,15 +296,18 @@ std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDes
         }
         if (limit)
             result.reserve(size_t(std::max(*limit, 0)));
+        const int firstColumn = sortHere ? 2 : 1;
         while (stmt.step()) {
             const std::int64_t rowId = stmt.int64(0);
+            if (sortHere)
+                keys.push_back({stmt.isNull(1), integerKey ? stmt.int64(1) : 0, integerKey ? 0.0 : stmt.real(1), rowId, result.size()});
             auto found = identity.find(rowId);
             if (found != identity.end()) {
                 result.push_back(found->second);
                 continue;
             }
             std::shared_ptr<Record> record = entity.makeBlank();
-            entity.readColumns(*record, stmt, 1);
+            entity.readColumns(*record, stmt, firstColumn);
             record->m_context = this;
             record->m_rowId = rowId;
             identity.emplace(rowId, record);
@@ -295,6 +315,27 @@ std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDes
         }
     } catch (const SqliteError& error) {
         throw storeErrorFrom(error);
+    }
+
+    if (sortHere) {
+        const bool ascending = sort[0].ascending;
+        // Equal keys keep insertion (rowid) order, as the SQL path does.
+        std::sort(keys.begin(), keys.end(), [ascending, integerKey](const Keyed& a, const Keyed& b) {
+            if (a.isNull != b.isNull)
+                return ascending ? a.isNull : b.isNull;
+            if (integerKey) {
+                if (a.integer != b.integer)
+                    return ascending ? a.integer < b.integer : a.integer > b.integer;
+            } else if (a.real != b.real) {
+                return ascending ? a.real < b.real : a.real > b.real;
+            }
+            return a.rowId < b.rowId;
+        });
+        std::vector<std::shared_ptr<Record>> sorted;
+        sorted.reserve(result.size());
+        for (const Keyed& key : keys)
+            sorted.push_back(std::move(result[key.position]));
+        return sorted;
     }
     return result;
 }
@@ -308,7 +349,7 @@ std::int64_t RecordContext::countRecords(const EntityDescription& entity, const 
         int parameter = 1;
         for (const Condition& condition : predicate)
             bindSqlValue(stmt, parameter++, condition.value);
-        return stmt.step() ? stmt.int64(0) : 0;
+        return stmt.scalar();
     } catch (const SqliteError& error) {
         throw storeErrorFrom(error);
     }

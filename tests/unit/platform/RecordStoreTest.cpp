@@ -1,15 +1,300 @@
+#include "Models/FinanceAccount.h"
 #include "Models/FinanceTransaction.h"
+#include "Models/SyncRecord.h"
+#include "Platform/DeviceLocale.h"
+#include "Platform/RecordStore/LiveQuery.h"
 #include "Platform/RecordStore/RecordContainer.h"
+#include "Platform/Sqlite.h"
+#include "Shared/TalliskModelContainer.h"
+#include "tests/support/StoreFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-TEST(RecordStoreSmoke, Compiles)
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::shared_ptr<FinanceTransaction> transaction(double amount, Instant date, Instant updatedAt)
 {
-    Schema schema{QStringLiteral("1.0.0"), {&FinanceTransaction::entityDescription()}};
-    auto container = RecordContainer::open(schema, StoreConfiguration{std::nullopt, true, true});
     auto t = std::make_shared<FinanceTransaction>();
-    container->mainContext().insert(t);
-    auto all = container->mainContext().fetch(FetchDescriptor<FinanceTransaction>{});
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].get(), t.get());
+    t->setAmount(amount);
+    t->setDate(date);
+    t->setSyncUpdatedAt(updatedAt);
+    return t;
 }
+
+std::shared_ptr<RecordContainer> openFile(const QString& name)
+{
+    return RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
+}
+
+class RecordStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(RecordContainer::directory()).removeRecursively();
+        store = makeMemoryStore();
+    }
+    RecordContext& context() { return store->mainContext(); }
+    std::shared_ptr<RecordContainer> store;
+};
+
+TEST_F(RecordStoreTest, FetchesReturnTheSameObjectForOneRecordAndSeeUnsavedEdits)
+{
+    auto t = transaction(5, Instants::fromSeconds(10), Instants::fromSeconds(10));
+    context().insert(t);
+
+    auto first = context().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", t->id())}, {}, 1});
+    t->setNote(QStringLiteral("edited"));
+    auto byNote = context().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("note", QStringLiteral("edited"))}});
+
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(byNote.size(), 1u);
+    EXPECT_EQ(first[0].get(), t.get());
+    EXPECT_EQ(byNote[0].get(), t.get());
+}
+
+TEST_F(RecordStoreTest, DeletedRecordsLeaveFetchesAtOnce)
+{
+    auto kept = transaction(1, Instants::fromSeconds(1), Instants::fromSeconds(1));
+    auto gone = transaction(2, Instants::fromSeconds(2), Instants::fromSeconds(2));
+    context().insert(kept);
+    context().insert(gone);
+    context().save();
+
+    context().remove(gone);
+    auto all = context().fetch(FetchDescriptor<FinanceTransaction>{});
+
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].get(), kept.get());
+    EXPECT_TRUE(gone->isDeleted());
+    EXPECT_EQ(context().count<FinanceTransaction>(), 1);
+}
+
+TEST_F(RecordStoreTest, ChangeWindowPagesInTimeOrderWithoutOverlap)
+{
+    // Equal times as well as out-of-order inserts: pages must still partition the window.
+    for (int i = 0; i < 250; ++i)
+        context().insert(transaction(i, Instants::fromSeconds(0), Instants::fromSeconds(1000 + (i * 7919) % 50)));
+    context().insert(transaction(-1, Instants::fromSeconds(0), Instants::fromSeconds(999)));  // before the window
+    context().insert(transaction(-2, Instants::fromSeconds(0), Instants::fromSeconds(1050))); // after it
+
+    std::vector<std::shared_ptr<FinanceTransaction>> seen;
+    for (int offset = 0;; offset += 100) {
+        FetchDescriptor<FinanceTransaction> page{{Condition::atLeast("syncUpdatedAt", Instants::fromSeconds(1000)),
+                                                  Condition::atMost("syncUpdatedAt", Instants::fromSeconds(1049))},
+                                                 {{"syncUpdatedAt", true}},
+                                                 100,
+                                                 offset};
+        auto records = context().fetch(page);
+        seen.insert(seen.end(), records.begin(), records.end());
+        if (records.size() < 100)
+            break;
+    }
+
+    ASSERT_EQ(seen.size(), 250u);
+    std::set<FinanceTransaction*> distinct;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        distinct.insert(seen[i].get());
+        if (i > 0) {
+            EXPECT_LE(seen[i - 1]->syncUpdatedAt(), seen[i]->syncUpdatedAt());
+        }
+    }
+    EXPECT_EQ(distinct.size(), 250u);
+}
+
+TEST_F(RecordStoreTest, AccountsSortByOrderThenNameInLocalizedOrder)
+{
+    DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
+    const std::vector<std::pair<int, QString>> accounts{
+        {1, QStringLiteral("card 10")}, {1, QStringLiteral("Card 2")}, {0, QStringLiteral("Яндекс")}, {0, QStringLiteral("альфа")}};
+    for (const auto& [order, name] : accounts) {
+        auto a = std::make_shared<FinanceAccount>(name, Clock::now());
+        a->setName(name);
+        a->setSortOrder(order);
+        context().insert(a);
+    }
+
+    auto sorted = context().fetch(FetchDescriptor<FinanceAccount>{{}, {{"sortOrder", true}, {"name", true, true}}});
+
+    QStringList names;
+    for (const auto& a : sorted)
+        names << a->name();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("альфа"), QStringLiteral("Яндекс"), QStringLiteral("Card 2"), QStringLiteral("card 10")}));
+    DeviceLocale::setForTesting(std::nullopt);
+}
+
+TEST_F(RecordStoreTest, SettingRecordsAreFoundByEntityAndRecordId)
+{
+    context().insert(std::make_shared<SyncRecord>(QStringLiteral("setting"), QStringLiteral("baseCurrency"), QByteArray(R"({"value":"USD"})"), Clock::now()));
+    context().insert(std::make_shared<SyncRecord>(QStringLiteral("goal"), QStringLiteral("baseCurrency"), QByteArray("{}"), Clock::now()));
+
+    auto found = context().fetch(FetchDescriptor<SyncRecord>{
+        {Condition::equal("entityName", QStringLiteral("setting")), Condition::equal("recordID", QStringLiteral("baseCurrency"))}});
+
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->stringValue(), QStringLiteral("USD"));
+}
+
+TEST_F(RecordStoreTest, LiveQueryRefetchesOnceAfterSeveralEditsInOneTurn)
+{
+    LiveQuery<FinanceTransaction> query(context(), FetchDescriptor<FinanceTransaction>{{}, {{"date", false}}});
+    QSignalSpy spy(&query, &LiveQueryBase::changed);
+
+    context().insert(transaction(1, Instants::fromSeconds(1), Clock::now()));
+    context().insert(transaction(2, Instants::fromSeconds(3), Clock::now()));
+    auto middle = transaction(3, Instants::fromSeconds(2), Clock::now());
+    context().insert(middle);
+    middle->setAmount(33);
+    EXPECT_TRUE(query.results().empty());
+    finishEventLoopTurn();
+
+    EXPECT_EQ(spy.count(), 1);
+    ASSERT_EQ(query.results().size(), 3u);
+    EXPECT_EQ(query.results()[0]->amount(), 2);
+    EXPECT_EQ(query.results()[1]->amount(), 33);
+}
+
+TEST_F(RecordStoreTest, LiveQueryIgnoresChangesOfOtherTypes)
+{
+    LiveQuery<FinanceTransaction> query(context(), FetchDescriptor<FinanceTransaction>{});
+    QSignalSpy spy(&query, &LiveQueryBase::changed);
+
+    context().insert(std::make_shared<FinanceAccount>(QStringLiteral("a"), Clock::now()));
+    finishEventLoopTurn();
+
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(RecordStoreTest, ChangesAreSavedAutomaticallyAtTheEndOfTheTurn)
+{
+    auto container = openFile(QStringLiteral("autosave"));
+    auto t = transaction(42, Instants::fromSeconds(5), Clock::now());
+    container->mainContext().insert(t);
+    finishEventLoopTurn();
+
+    auto other = openFile(QStringLiteral("autosave"));
+    auto loaded = other->mainContext().fetch(FetchDescriptor<FinanceTransaction>{});
+
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]->id(), t->id());
+    EXPECT_EQ(loaded[0]->amount(), 42);
+    EXPECT_FALSE(container->mainContext().hasChanges());
+}
+
+TEST_F(RecordStoreTest, AFailedSaveKeepsEveryChangeForTheNextOne)
+{
+    auto container = openFile(QStringLiteral("full"));
+    RecordContext& ctx = container->mainContext();
+    auto saved = transaction(1, Instants::fromSeconds(1), Clock::now());
+    ctx.insert(saved);
+    ctx.save();
+    // Hold the file at its current size: the next transaction cannot grow it.
+    const std::string cap = "PRAGMA max_page_count = " + std::to_string(container->database().prepare("PRAGMA page_count").scalar());
+    container->database().exec(cap.c_str());
+
+    std::vector<std::shared_ptr<FinanceTransaction>> added;
+    for (int i = 0; i < 200; ++i) {
+        added.push_back(transaction(i, Instants::fromSeconds(i), Clock::now()));
+        added.back()->setNote(QString(200, QLatin1Char('x')));
+        ctx.insert(added.back());
+    }
+    saved->setAmount(2);
+    EXPECT_THROW(ctx.save(), StoreError);
+    EXPECT_TRUE(ctx.hasChanges());
+
+    container->database().exec("PRAGMA max_page_count = 1073741823");
+    ctx.save();
+
+    auto reopened = openFile(QStringLiteral("full"));
+    EXPECT_EQ(reopened->mainContext().count<FinanceTransaction>(), 201);
+    auto first = reopened->mainContext().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", saved->id())}});
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->amount(), 2);
+}
+
+TEST_F(RecordStoreTest, ASaveThatReturnedSurvivesAKilledProcess)
+{
+    const QUuid id = QUuid::createUuid();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char done = 0;
+        try {
+            auto container = openFile(QStringLiteral("killed"));
+            auto t = transaction(7.5, Instants::fromSeconds(1), Clock::now());
+            t->setId(id);
+            container->mainContext().insert(t);
+            container->mainContext().save();
+            done = 1;
+        } catch (const std::exception& error) {
+            fprintf(stderr, "child: %s\n", error.what());
+        }
+        (void)!write(ready[1], &done, 1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    ASSERT_EQ(done, 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    auto container = openFile(QStringLiteral("killed"));
+    auto loaded = container->mainContext().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", id)}});
+
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]->amount(), 7.5);
+}
+
+TEST_F(RecordStoreTest, RefusesFilesItCannotUse)
+{
+    QDir().mkpath(RecordContainer::directory());
+    QFile garbage(RecordContainer::filePathFor(QStringLiteral("garbage")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'g'));
+    garbage.close();
+    QDir().mkpath(RecordContainer::filePathFor(QStringLiteral("folder")));
+    {
+        auto db = SqliteDatabase::open(RecordContainer::filePathFor(QStringLiteral("newer")));
+        db->exec("PRAGMA user_version = 99");
+    }
+
+    for (const char* name : {"garbage", "folder", "newer"})
+        EXPECT_THROW(openFile(QString::fromLatin1(name)), StoreError) << name;
+}
+
+TEST_F(RecordStoreTest, RowsWrittenBeforeAPropertyExistedReadItsDeclaredDefault)
+{
+    QDir().mkpath(RecordContainer::directory());
+    {
+        auto db = SqliteDatabase::open(RecordContainer::filePathFor(QStringLiteral("older")));
+        db->exec("CREATE TABLE \"FinanceTransaction\" (_pk INTEGER PRIMARY KEY, \"amount\" REAL, \"note\" TEXT)");
+        db->exec("INSERT INTO \"FinanceTransaction\" (amount, note) VALUES (12.5, 'old')");
+    }
+
+    auto container = openFile(QStringLiteral("older"));
+    auto loaded = container->mainContext().fetch(FetchDescriptor<FinanceTransaction>{});
+
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]->amount(), 12.5);
+    EXPECT_EQ(loaded[0]->note(), QStringLiteral("old"));
+    EXPECT_EQ(loaded[0]->categoryIcon(), QStringLiteral("circle.fill"));
+    EXPECT_EQ(loaded[0]->categoryColorName(), QStringLiteral("auto"));
+    EXPECT_EQ(loaded[0]->kind(), TransactionKind::expense);
+    EXPECT_FALSE(loaded[0]->id().isNull());
+    EXPECT_FALSE(loaded[0]->accountID().has_value());
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "Models/FinanceTransaction.h"
+#include "Platform/RecordStore/LiveQuery.h"
+#include "Shared/TalliskModelContainer.h"
+#include "bench/support/LedgerGenerator.h"
+
+#include <QDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::shared_ptr<RecordContainer> openNamed(const QString& name)
+{
+    return RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
+}
+
+void removeStore(const QString& name)
+{
+    const QString path = RecordContainer::filePathFor(name);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+}
+
+// Opening a store with a long history and loading every operation newest first, as the home screen does.
+void BM_StoreReopenLoad(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString name = QStringLiteral("bench-reopen");
+    removeStore(name);
+    // Written by a child process, so that this process's memory holds only what the load needs.
+    const pid_t writer = fork();
+    if (writer == 0) {
+        auto container = openNamed(name);
+        fillLedger(container->mainContext(), count, 1000);
+        container->mainContext().save();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+
+    std::int64_t firstDelta = 0;
+    for (auto _ : state) {
+        const std::int64_t before = residentBytes();
+        auto container = openNamed(name);
+        LiveQuery<FinanceTransaction> query(container->mainContext(), FetchDescriptor<FinanceTransaction>{{}, {{"date", false}}});
+        if (query.results().size() != size_t(count))
+            state.SkipWithError("not every record was loaded");
+        if (firstDelta == 0)
+            firstDelta = residentBytes() - before;
+        benchmark::DoNotOptimize(query.results().data());
+    }
+    state.counters["loaded_MB"] = double(firstDelta) / (1024.0 * 1024.0);
+    removeStore(name);
+}
+BENCHMARK(BM_StoreReopenLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Inserting a batch of new operations and saving them in one transaction.
+void BM_StoreInsertSave(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString name = QStringLiteral("bench-insert");
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeStore(name);
+        auto container = openNamed(name);
+        state.ResumeTiming();
+        fillLedger(container->mainContext(), count, 0);
+        container->mainContext().save();
+    }
+    removeStore(name);
+}
+BENCHMARK(BM_StoreInsertSave)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
