@@ -156,9 +156,19 @@ Decimal Decimal::fromParts(bool negative, Mantissa mantissa, std::int64_t expone
     if (mantissa == 0)
         return Decimal{};
 
-    while (mantissa % 10 == 0) {
-        mantissa /= 10;
-        ++exponent;
+    if (mantissa <= std::numeric_limits<std::uint64_t>::max()) {
+        // 64-bit division is several times cheaper than 128-bit, and most mantissas fit.
+        auto narrow = static_cast<std::uint64_t>(mantissa);
+        while (narrow % 10 == 0) {
+            narrow /= 10;
+            ++exponent;
+        }
+        mantissa = narrow;
+    } else {
+        while (mantissa % 10 == 0) {
+            mantissa /= 10;
+            ++exponent;
+        }
     }
 
     if (exponent < kMinExponent) {
@@ -341,9 +351,17 @@ Decimal Decimal::rounded(int scale) const
     // The mantissa has at most 38 digits, so dropping 39 or more leaves less than a half.
     if (dropped >= 39)
         return Decimal{};
-    u128 kept = m_mantissa / kPow10[dropped - 1];
-    const auto digit = static_cast<unsigned>(kept % 10);
-    kept /= 10;
+    u128 kept = 0;
+    unsigned digit = 0;
+    if (m_mantissa <= std::numeric_limits<std::uint64_t>::max() && dropped <= 20) {
+        std::uint64_t narrow = static_cast<std::uint64_t>(m_mantissa) / static_cast<std::uint64_t>(kPow10[dropped - 1]);
+        digit = static_cast<unsigned>(narrow % 10);
+        kept = narrow / 10;
+    } else {
+        kept = m_mantissa / kPow10[dropped - 1];
+        digit = static_cast<unsigned>(kept % 10);
+        kept /= 10;
+    }
     if (digit >= 5)
         ++kept;
     return fromParts(m_negative, kept, -static_cast<std::int64_t>(scale));

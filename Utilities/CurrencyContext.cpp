@@ -23,22 +23,38 @@ const CurrencyContext& CurrencyContext::defaultContext()
     return context;
 }
 
-QString CurrencyContext::accountCurrency(const QString& id) const
+const QString& CurrencyContext::accountCurrencyRef(const QString& id) const
 {
-    const auto found = m_accountCurrencies.constFind(TextCase::lower(id));
+    // Keys are lower case and so are most ids: look up as given first, and lower-case only on a miss.
+    auto found = m_accountCurrencies.constFind(id);
+    if (found == m_accountCurrencies.cend() && !TextCase::isLower(id))
+        found = m_accountCurrencies.constFind(TextCase::lower(id));
     return found == m_accountCurrencies.cend() ? m_converter.base() : found.value();
 }
 
+QString CurrencyContext::accountCurrency(const QString& id) const { return accountCurrencyRef(id); }
+
 QString CurrencyContext::accountCurrency(const std::optional<QString>& id) const
 {
-    return id ? accountCurrency(*id) : m_converter.base();
+    return id ? accountCurrencyRef(*id) : m_converter.base();
+}
+
+const QString& CurrencyContext::currencyRef(const std::optional<QString>& ownCurrency,
+                                            const std::optional<QString>& accountID, QString& scratch) const
+{
+    if (ownCurrency && !ownCurrency->isEmpty()) {
+        if (TextCase::isUpper(*ownCurrency))
+            return *ownCurrency;
+        scratch = TextCase::upper(*ownCurrency);
+        return scratch;
+    }
+    return accountID ? accountCurrencyRef(*accountID) : m_converter.base();
 }
 
 QString CurrencyContext::currency(const std::optional<QString>& ownCurrency, const std::optional<QString>& accountID) const
 {
-    if (ownCurrency && !ownCurrency->isEmpty())
-        return TextCase::upper(*ownCurrency);
-    return accountCurrency(accountID);
+    QString scratch;
+    return currencyRef(ownCurrency, accountID, scratch);
 }
 
 QString CurrencyContext::currency(const LedgerEntry& entry) const { return currency(entry.currency(), entry.accountID()); }

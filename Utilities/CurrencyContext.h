@@ -41,6 +41,13 @@ public:
     QString currency(const LedgerEntry& entry) const;
     QString currency(const std::optional<QString>& ownCurrency, const std::optional<QString>& accountID) const;
 
+    // The same for loops over many operations: refers to text the context or the operation already
+    // holds instead of copying it. `scratch` receives the code when it has to be upper-cased; the
+    // result lives as long as the context, the operation's text and `scratch`.
+    const QString& currencyRef(const std::optional<QString>& ownCurrency, const std::optional<QString>& accountID,
+                               QString& scratch) const;
+    const QString& accountCurrencyRef(const QString& id) const;
+
     // The account's name, "Удалённый счёт" for an id no longer known, absent for no id.
     std::optional<QString> accountTitle(const std::optional<QString>& id) const;
 

@@ -43,23 +43,26 @@ CurrencyConverter::CurrencyConverter(const QString& base, const std::vector<Rate
         }
 
         const Rate candidate{*rate, inverse, quote.date, quote.updatedAt};
-        const auto existing = m_best.find(key);
-        if (existing == m_best.end())
-            m_best.insert(key, candidate);
-        else if (ranksHigher(candidate, existing.value()))
-            existing.value() = candidate;
+        const auto [existing, inserted] = m_best.try_emplace(key, candidate);
+        if (!inserted && ranksHigher(candidate, existing->second))
+            existing->second = candidate;
     }
 }
 
 std::optional<std::int64_t> CurrencyConverter::toBase(std::int64_t cents, const QString& currency) const
 {
-    const QString code = TextCase::upper(currency);
-    if (code == m_base)
+    // Codes usually arrive upper-cased already; checking is cheaper than copying.
+    return TextCase::isUpper(currency) ? toBaseFromUpper(cents, currency) : toBaseFromUpper(cents, TextCase::upper(currency));
+}
+
+std::optional<std::int64_t> CurrencyConverter::toBaseFromUpper(std::int64_t cents, const QString& code) const
+{
+    if (TextCase::same(code, m_base))
         return cents;
     if (cents == 0)
         return 0;
-    const auto entry = m_best.constFind(code);
-    if (entry == m_best.cend())
+    const auto entry = m_best.find(code);
+    if (entry == m_best.end())
         return std::nullopt;
-    return Money::convert(cents, entry->rate, entry->inverse);
+    return Money::convert(cents, entry->second.rate, entry->second.inverse);
 }

@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <ranges>
+#include <set>
+#include <type_traits>
 #include <vector>
 
 // The figures the screens show, from operations and transfers, all in signed 64-bit cents.
@@ -37,6 +41,79 @@ decltype(auto) element(const Item& item)
         return (item);
 }
 
+// Live-query results are pointers to records spread over the heap, and the figures read a few
+// fields of each, the texts behind them included. Loading them some records ahead lets the loop run
+// at arithmetic speed instead of waiting on memory at every record. These are hints only: any
+// record layout gives the same results.
+constexpr std::size_t kPrefetchDistance = 16;
+
+enum class Reads {
+    // Most fields of every record, and the currency and account texts.
+    wholeRecords,
+    // Mostly the date, to pick a few records out of many: only the record's first lines, where the
+    // date sits next to the amount. The few records picked wait for the rest.
+    leadingLines,
+};
+
+// Raw and smart pointers to records; plain records need no loading ahead.
+template <class Item>
+concept RecordPointer = std::is_pointer_v<Item> || requires(const Item& item) { item.operator->(); };
+
+template <class Item>
+void prefetchRecord(const Item& item, Reads reads)
+{
+    if constexpr (RecordPointer<Item>) {
+        const auto* record = std::to_address(item);
+        if (!record)
+            return;
+        const char* first = reinterpret_cast<const char*>(record);
+        const std::size_t size = sizeof(*record);
+        const std::size_t bytes = reads == Reads::wholeRecords ? size : std::min<std::size_t>(128, size);
+        for (std::size_t offset = 0; offset < bytes; offset += 64)
+            __builtin_prefetch(first + offset);
+    }
+}
+
+// Second step, once the record itself has arrived: the texts it points to.
+template <class Item>
+void prefetchTexts(const Item& item)
+{
+    if constexpr (RecordPointer<Item>) {
+        const auto* record = std::to_address(item);
+        if (!record)
+            return;
+        if constexpr (requires { record->currency(); record->accountID(); }) {
+            if (const auto& currency = record->currency())
+                __builtin_prefetch(currency->constData());
+            if (const auto& account = record->accountID())
+                __builtin_prefetch(account->constData());
+        }
+        // A stored operation reads its kind from this text.
+        if constexpr (requires { record->kindRawValue().constData(); })
+            __builtin_prefetch(record->kindRawValue().constData());
+    }
+}
+
+// Calls body(element) for every item, in order.
+template <class Range, class Body>
+void forEach(const Range& items, Reads reads, Body&& body)
+{
+    if constexpr (std::ranges::random_access_range<const Range> && std::ranges::sized_range<const Range>) {
+        const auto first = std::ranges::begin(items);
+        const auto count = static_cast<std::size_t>(std::ranges::size(items));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchDistance < count)
+                prefetchRecord(first[static_cast<std::ptrdiff_t>(i + kPrefetchDistance)], reads);
+            if (reads == Reads::wholeRecords && i + kPrefetchDistance / 2 < count)
+                prefetchTexts(first[static_cast<std::ptrdiff_t>(i + kPrefetchDistance / 2)]);
+            body(element(first[static_cast<std::ptrdiff_t>(i)]));
+        }
+    } else {
+        for (const auto& item : items)
+            body(element(item));
+    }
+}
+
 std::int64_t add(std::int64_t a, std::int64_t b);
 std::int64_t negated(std::int64_t value);
 
@@ -56,9 +133,9 @@ void addInBase(std::int64_t& total, std::set<QString>& missing, std::int64_t cen
                const CurrencyConverter& converter);
 
 template <class Entry>
-QString currencyOf(const Entry& entry, const CurrencyContext& context)
+const QString& currencyOf(const Entry& entry, const CurrencyContext& context, QString& scratch)
 {
-    return context.currency(entry.currency(), entry.accountID());
+    return context.currencyRef(entry.currency(), entry.accountID(), scratch);
 }
 
 } // namespace detail
@@ -70,19 +147,18 @@ MoneyTotal totalBalance(const Entries& transactions, const Transfers& transfers,
 {
     MoneyTotal total;
     const CurrencyConverter& converter = context.converter();
-    for (const auto& item : transactions) {
-        const auto& entry = detail::element(item);
-        detail::addInBase(total.cents, total.missing, detail::signedCents(entry), detail::currencyOf(entry, context),
-                          converter);
-    }
-    for (const auto& item : transfers) {
-        const auto& transfer = detail::element(item);
+    QString scratch;
+    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
+        detail::addInBase(total.cents, total.missing, detail::signedCents(entry),
+                          detail::currencyOf(entry, context, scratch), converter);
+    });
+    detail::forEach(transfers, detail::Reads::wholeRecords, [&](const auto& transfer) {
         const auto& toAmount = transfer.toAmount();
         detail::addInBase(total.cents, total.missing, Money::cents(toAmount ? *toAmount : transfer.amount()),
-                          context.accountCurrency(transfer.toAccountID()), converter);
+                          context.accountCurrencyRef(transfer.toAccountID()), converter);
         detail::addInBase(total.cents, total.missing, detail::negated(Money::cents(transfer.amount())),
-                          context.accountCurrency(transfer.fromAccountID()), converter);
-    }
+                          context.accountCurrencyRef(transfer.fromAccountID()), converter);
+    });
     return total;
 }
 
@@ -93,21 +169,19 @@ std::int64_t accountBalance(const QString& accountID, const Entries& transaction
 {
     const QString key = TextCase::lower(accountID);
     std::int64_t sum = 0;
-    for (const auto& item : transactions) {
-        const auto& entry = detail::element(item);
+    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
         const auto& id = entry.accountID();
-        if (id && TextCase::lower(*id) == key)
+        if (id && TextCase::same(TextCase::lower(*id), key))
             sum = detail::add(sum, detail::signedCents(entry));
-    }
-    for (const auto& item : transfers) {
-        const auto& transfer = detail::element(item);
-        if (TextCase::lower(transfer.toAccountID()) == key) {
+    });
+    detail::forEach(transfers, detail::Reads::wholeRecords, [&](const auto& transfer) {
+        if (TextCase::same(TextCase::lower(transfer.toAccountID()), key)) {
             const auto& toAmount = transfer.toAmount();
             sum = detail::add(sum, Money::cents(toAmount ? *toAmount : transfer.amount()));
         }
-        if (TextCase::lower(transfer.fromAccountID()) == key)
+        if (TextCase::same(TextCase::lower(transfer.fromAccountID()), key))
             sum = detail::add(sum, detail::negated(Money::cents(transfer.amount())));
-    }
+    });
     return sum;
 }
 
@@ -117,13 +191,13 @@ template <class Entries>
 std::map<QString, std::int64_t> unassignedBalances(const Entries& transactions, const CurrencyContext& context)
 {
     std::map<QString, std::int64_t> balances;
-    for (const auto& item : transactions) {
-        const auto& entry = detail::element(item);
+    QString scratch;
+    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
         if (entry.accountID())
-            continue;
-        std::int64_t& slot = balances[detail::currencyOf(entry, context)];
+            return;
+        std::int64_t& slot = balances[detail::currencyOf(entry, context, scratch)];
         slot = detail::add(slot, detail::signedCents(entry));
-    }
+    });
     return balances;
 }
 
@@ -136,13 +210,14 @@ FinancePeriodSummary summary(const Entries& transactions, const DateInterval& in
     std::int64_t expense = 0;
     FinancePeriodSummary result;
     const CurrencyConverter& converter = context.converter();
-    for (const auto& item : transactions) {
-        const auto& entry = detail::element(item);
+    QString scratch;
+    // The home screen asks for one month out of years of history.
+    detail::forEach(transactions, detail::Reads::leadingLines, [&](const auto& entry) {
         if (!detail::inPeriod(interval, entry.date()) || entry.isBalanceAdjustment())
-            continue;
+            return;
         detail::addInBase(entry.kind() == TransactionKind::income ? income : expense, result.missing,
-                          Money::cents(entry.amount()), detail::currencyOf(entry, context), converter);
-    }
+                          Money::cents(entry.amount()), detail::currencyOf(entry, context, scratch), converter);
+    });
     result.income = static_cast<double>(income) / 100.0;
     result.expense = static_cast<double>(expense) / 100.0;
     return result;
@@ -160,11 +235,11 @@ std::vector<CategorySpending> spendingByCategory(const Transactions& transaction
     QHash<QString, std::size_t> rowOfName;
     std::set<QString> ignoredMissing;
     const CurrencyConverter& converter = context.converter();
-    for (const auto& item : transactions) {
-        const auto& transaction = detail::element(item);
-        if (transaction.kind() == TransactionKind::income || transaction.isBalanceAdjustment()
-            || !detail::inPeriod(interval, transaction.date()))
-            continue;
+    QString scratch;
+    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& transaction) {
+        if (!detail::inPeriod(interval, transaction.date()) || transaction.isBalanceAdjustment()
+            || transaction.kind() == TransactionKind::income)
+            return;
         auto row = rowOfName.constFind(transaction.categoryName());
         if (row == rowOfName.cend()) {
             row = rowOfName.insert(transaction.categoryName(), rows.size());
@@ -173,8 +248,8 @@ std::vector<CategorySpending> spendingByCategory(const Transactions& transaction
             sums.push_back(0);
         }
         detail::addInBase(sums[row.value()], ignoredMissing, Money::cents(transaction.amount()),
-                          detail::currencyOf(transaction, context), converter);
-    }
+                          detail::currencyOf(transaction, context, scratch), converter);
+    });
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i].amount = static_cast<double>(sums[i]) / 100.0;
     std::stable_sort(rows.begin(), rows.end(),

@@ -25,6 +25,23 @@ std::int64_t saturated(bool negative, u128 magnitude)
     return magnitude > kPositiveLimit ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
 }
 
+// numerator ÷ divisor rounded to a whole number, halves away from zero; in 64 bits when both fit,
+// which is the common case and several times faster.
+u128 dividedRounded(u128 numerator, u128 divisor)
+{
+    constexpr u128 k64 = std::numeric_limits<std::uint64_t>::max();
+    if (numerator <= k64 && divisor <= k64) {
+        const auto n = static_cast<std::uint64_t>(numerator);
+        const auto d = static_cast<std::uint64_t>(divisor);
+        const std::uint64_t quotient = n / d;
+        const std::uint64_t remainder = n % d;
+        return quotient + (remainder >= d - remainder ? 1 : 0);
+    }
+    const u128 quotient = numerator / divisor;
+    const u128 remainder = numerator % divisor;
+    return quotient + (remainder >= divisor - remainder ? 1 : 0);
+}
+
 // magnitude × 10^exponent rounded to a whole number, halves away from zero. `magnitude` is below 10^38.
 std::int64_t roundedToWhole(bool negative, u128 magnitude, int exponent)
 {
@@ -35,11 +52,7 @@ std::int64_t roundedToWhole(bool negative, u128 magnitude, int exponent)
     }
     if (exponent < -38)
         return 0;
-    const u128 divisor = Decimal::powerOfTen(-exponent);
-    u128 quotient = magnitude / divisor;
-    if (2 * (magnitude % divisor) >= divisor)
-        ++quotient;
-    return saturated(negative, quotient);
+    return saturated(negative, dividedRounded(magnitude, Decimal::powerOfTen(-exponent)));
 }
 
 u128 magnitudeOf(std::int64_t value)
@@ -88,10 +101,12 @@ std::int64_t cents(double amount)
     // Most amounts are already the double nearest to a whole number of cents. Below 10^12 two
     // neighbouring doubles are less than a cent apart, so such an amount's shortest text is exactly
     // that number of cents, and the text need not be written out.
+    // Any candidate that passes the check is right, so a rough rounding to find it is enough.
     if (std::fabs(amount) < 1e12) {
-        const double candidate = std::round(amount * 100.0);
-        if (candidate / 100.0 == amount)
-            return static_cast<std::int64_t>(candidate);
+        const double scaled = amount * 100.0;
+        const auto candidate = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+        if (static_cast<double>(candidate) / 100.0 == amount)
+            return candidate;
     }
 
     char buffer[32];
@@ -100,7 +115,10 @@ std::int64_t cents(double amount)
         Decimal::parse(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
     if (!value)
         value = Decimal::fromDouble(amount);
-    return (*value * Decimal::fromInt64(100)).rounded(0).toInt64();
+    // Times 100 is exact in decimal: a shift of the exponent.
+    return Decimal::fromParts(value->isNegative(), value->mantissa(), static_cast<std::int64_t>(value->exponent()) + 2)
+        .rounded(0)
+        .toInt64();
 }
 
 std::int64_t convert(std::int64_t cents, const Decimal& rate, bool inverse)
@@ -118,11 +136,9 @@ std::int64_t convert(std::int64_t cents, const Decimal& rate, bool inverse)
     // below gives: a product under 10^38 is exact, and a quotient by a divisor under 10^19 cannot
     // come within a 38-digit rounding step of a half cent unless it is already out of range.
     if (!inverse) {
-        if (mantissa <= std::numeric_limits<std::uint64_t>::max()) {
-            const u128 product = magnitude * mantissa; // below 2^127
-            if (product < Decimal::powerOfTen(38))
-                return roundedToWhole(negative, product, exponent);
-        }
+        u128 product = 0;
+        if (!__builtin_mul_overflow(magnitude, mantissa, &product) && product < Decimal::powerOfTen(38))
+            return roundedToWhole(negative, product, exponent);
     } else {
         u128 dividend = magnitude;
         u128 divisor = mantissa;
@@ -134,12 +150,8 @@ std::int64_t convert(std::int64_t cents, const Decimal& rate, bool inverse)
             divisor = mantissa * Decimal::powerOfTen(exponent);
             usable = true;
         }
-        if (usable) {
-            u128 quotient = dividend / divisor;
-            if (2 * (dividend % divisor) >= divisor)
-                ++quotient;
-            return saturated(negative, quotient);
-        }
+        if (usable)
+            return saturated(negative, dividedRounded(dividend, divisor));
     }
 
     const Decimal amount = Decimal::fromInt64(cents);

@@ -20,10 +20,10 @@ RateQuote quote(const char* from, const char* to, const char* rate, Instant date
 
 std::optional<std::string> chosenRate(const CurrencyConverter& converter, const char* code)
 {
-    const auto found = converter.best().constFind(QString::fromLatin1(code));
-    if (found == converter.best().cend())
+    const auto found = converter.best().find(QString::fromLatin1(code));
+    if (found == converter.best().end())
         return std::nullopt;
-    return found->rate.toString() + (found->inverse ? " inverse" : "");
+    return found->second.rate.toString() + (found->second.inverse ? " inverse" : "");
 }
 
 } // namespace
@@ -81,7 +81,7 @@ TEST(CurrencyConverter, SkipsQuotesThatCannotServe)
     const CurrencyConverter converter(QStringLiteral("rub"), quotes, kDay);
 
     EXPECT_EQ(converter.base(), QStringLiteral("RUB"));
-    EXPECT_TRUE(converter.best().isEmpty());
+    EXPECT_TRUE(converter.best().empty());
     EXPECT_EQ(converter.toBase(10000, QStringLiteral("USD")), std::nullopt);
     EXPECT_EQ(converter.toBase(0, QStringLiteral("USD")), 0);
     EXPECT_EQ(converter.toBase(500, QStringLiteral("rub")), 500);
@@ -141,7 +141,7 @@ TEST(CurrencyContext, DefaultHasBaseRubAndNothingElse)
     const CurrencyContext& context = CurrencyContext::defaultContext();
 
     EXPECT_EQ(context.converter().base(), QStringLiteral("RUB"));
-    EXPECT_TRUE(context.converter().best().isEmpty());
+    EXPECT_TRUE(context.converter().best().empty());
     EXPECT_TRUE(context.accountCurrencies().isEmpty());
     EXPECT_EQ(CurrencyContext().converter().base(), QStringLiteral("RUB"));
 }

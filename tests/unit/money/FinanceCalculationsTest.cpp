@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <list>
 
 using namespace std::chrono_literals;
 namespace FC = FinanceCalculations;
@@ -282,4 +283,29 @@ TEST(FinanceCalculations, ReadsLiveStoreResultsDirectly)
     EXPECT_EQ(summary.income, 92000);
     EXPECT_EQ(summary.expense, 250.5);
     EXPECT_EQ(FC::spendingByCategory(transactions, kMonth, context).at(0).name, QStringLiteral("Продукты"));
+}
+
+TEST(FinanceCalculations, AnyRangeOfOperationsGivesTheSameFigures)
+{
+    const CurrencyContext context = makeContext();
+    std::vector<std::shared_ptr<FinanceTransaction>> records;
+    for (int i = 0; i < 100; ++i) // more than the look-ahead of the loops
+        records.push_back(record(1.25 * i, i % 3 ? "expense" : "income", i % 2 ? "A" : "B", kMonthStart + i * 1h,
+                                 i % 5 ? std::nullopt : std::optional<QString>(QStringLiteral("USD"))));
+    const std::list<std::shared_ptr<FinanceTransaction>> linked(records.begin(), records.end());
+    std::vector<const FinanceTransaction*> raw;
+    for (const auto& r : records)
+        raw.push_back(r.get());
+
+    const MoneyTotal total = FC::totalBalance(records, kNoTransfers, context);
+    const FinancePeriodSummary summary = FC::summary(records, kMonth, context);
+    const auto spending = FC::spendingByCategory(records, kMonth, context);
+
+    EXPECT_NE(total.cents, 0);
+    EXPECT_EQ(FC::totalBalance(linked, kNoTransfers, context), total);
+    EXPECT_EQ(FC::totalBalance(raw, kNoTransfers, context), total);
+    EXPECT_EQ(FC::summary(linked, kMonth, context), summary);
+    EXPECT_EQ(FC::summary(raw, kMonth, context), summary);
+    EXPECT_EQ(FC::spendingByCategory(linked, kMonth, context), spending);
+    EXPECT_EQ(FC::spendingByCategory(raw, kMonth, context), spending);
 }

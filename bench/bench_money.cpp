@@ -1,0 +1,52 @@
+#include "Utilities/FinanceCalculations.h"
+#include "bench/support/MoneyBenchData.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const MoneyBenchLedger& ledgerOf(int transactions)
+{
+    static const MoneyBenchLedger ledger = makeMoneyBenchLedger(transactions, 1000);
+    return ledger;
+}
+
+void BM_TotalBalance(benchmark::State& state)
+{
+    const MoneyBenchLedger& ledger = ledgerOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        MoneyTotal total = FinanceCalculations::totalBalance(ledger.transactions, ledger.transfers, ledger.context);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TotalBalance)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the home screen recomputes on every change: the total balance and this month's summary.
+void BM_HomeFigures(benchmark::State& state)
+{
+    const MoneyBenchLedger& ledger = ledgerOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        MoneyTotal total = FinanceCalculations::totalBalance(ledger.transactions, ledger.transfers, ledger.context);
+        FinancePeriodSummary month = FinanceCalculations::summary(ledger.transactions, ledger.thisMonth, ledger.context);
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(month);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HomeFigures)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The analytics screen's longest period, twelve months: about a third of the history is grouped.
+void BM_SpendingByCategory(benchmark::State& state)
+{
+    const MoneyBenchLedger& ledger = ledgerOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<CategorySpending> rows =
+            FinanceCalculations::spendingByCategory(ledger.transactions, ledger.lastTwelveMonths, ledger.context);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SpendingByCategory)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
