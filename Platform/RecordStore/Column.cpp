@@ -1,5 +1,7 @@
 #include "Platform/RecordStore/Column.h"
 
+#include "Platform/UuidText.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,33 +47,13 @@ QString internedText(const SqliteStatement& stmt, int column)
     return text;
 }
 
-namespace {
-
-bool isLowerCaseCanonicalUuid(const QString& text)
-{
-    if (text.size() != 36)
-        return false;
-    for (int i = 0; i < 36; ++i) {
-        const char16_t c = text[i].unicode();
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
-                return false;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 OptionalUuidText& OptionalUuidText::operator=(const std::optional<QString>& text)
 {
     m_uuid = QUuid();
     m_text = QString();
     if (!text) {
         m_form = Form::absent;
-    } else if (isLowerCaseCanonicalUuid(*text)) {
+    } else if (UuidText::isHyphenated(*text, UuidText::Letters::lowerCaseOnly)) {
         m_form = Form::lowerCaseUuid;
         m_uuid = QUuid::fromString(*text);
     } else {

@@ -1,6 +1,7 @@
 #include "Shared/ServerSync/SyncDeletionStore.h"
 
 #include "Platform/Preferences.h"
+#include "Platform/UuidText.h"
 #include "Shared/LedgerSelection.h"
 
 #include <nlohmann/json.hpp>
@@ -51,26 +52,7 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
     return a == b;
 }
 
-bool isHexDigit(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-bool isUUIDText(const QString& text)
-{
-    if (text.size() != 36)
-        return false;
-    for (qsizetype i = 0; i < 36; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
-                return false;
-        } else if (!isHexDigit(c)) {
-            return false;
-        }
-    }
-    return true;
-}
+bool isUUIDText(const QString& text) { return UuidText::isHyphenated(text); }
 
 bool isPageable(const SyncDeletionRecord& r)
 {

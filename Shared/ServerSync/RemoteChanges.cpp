@@ -1,0 +1,250 @@
+#include "Shared/ServerSync/RemoteChanges.h"
+
+#include "Models/CustomCategory.h"
+#include "Models/ExchangeRate.h"
+#include "Models/FinanceAccount.h"
+#include "Models/FinanceTransaction.h"
+#include "Models/FinanceTransfer.h"
+#include "Models/MonthlyBudget.h"
+#include "Models/SyncRecord.h"
+#include "Platform/RecordStore/RecordContext.h"
+#include "Platform/UuidText.h"
+#include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/ServerSync/SyncDeletionStore.h"
+
+#include <algorithm>
+
+namespace RemoteChanges {
+
+namespace {
+
+template <class P>
+std::optional<P> readPayload(const QByteArray& bytes)
+{
+    try {
+        return ServerCoding::decode<P>(bytes);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+template <class R>
+std::shared_ptr<R> firstWhere(RecordContext& context, std::vector<Condition> predicate)
+{
+    auto found = context.fetch(FetchDescriptor<R>{std::move(predicate), {}, 1});
+    return found.empty() ? nullptr : found.front();
+}
+
+// A created record takes its kind through TransactionKind: only the exact word "income" stays income.
+std::shared_ptr<FinanceTransaction> created(const QUuid& id, const TransactionPayload& p, Instant updatedAt)
+{
+    return std::make_shared<FinanceTransaction>(id, p.amount, p.date, p.note, p.categoryName, p.categoryIcon, p.categoryEmoji,
+                                                p.categoryColorName, p.isBalanceAdjustment,
+                                                TransactionKinds::fromStored(p.kindRawValue), p.accountId, p.currency, updatedAt);
+}
+
+std::shared_ptr<CustomCategory> created(const QUuid& id, const CategoryPayload& p, Instant updatedAt)
+{
+    return std::make_shared<CustomCategory>(id, p.name, p.icon, p.emoji, p.colorName, TransactionKinds::fromStored(p.kindRawValue),
+                                            p.createdAt, updatedAt);
+}
+
+std::shared_ptr<MonthlyBudget> created(const QUuid& id, const BudgetPayload& p, Instant updatedAt)
+{
+    return std::make_shared<MonthlyBudget>(id, p.categoryName, p.categoryIcon, p.categoryEmoji, p.limit, p.monthStart, updatedAt);
+}
+
+template <class R>
+std::shared_ptr<R> byId(const QUuid& id, RecordContext& context)
+{
+    return firstWhere<R>(context, {Condition::equal("id", id)});
+}
+
+template <class R, class P>
+void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& context)
+{
+    if (change.deleted) {
+        auto record = byId<R>(id, context);
+        if (record && record->syncUpdatedAt() <= change.updatedAt)
+            context.remove(record);
+        return;
+    }
+    if (!change.payload)
+        return;
+    const std::optional<P> payload = readPayload<P>(*change.payload);
+    if (!payload)
+        return;
+    const std::optional<QByteArray> extras = ServerCoding::extras(*change.payload, P::keys());
+    if (auto record = byId<R>(id, context)) {
+        if (record->syncUpdatedAt() < change.updatedAt) {
+            update(*record, *payload, change.updatedAt);
+            record->setSyncID(change.id);
+            record->setExtraPayload(extras);
+        }
+        return;
+    }
+    auto record = created(id, *payload, change.updatedAt);
+    record->setSyncID(change.id);
+    record->setExtraPayload(extras);
+    context.insert(record);
+}
+
+void write(FinanceAccount& account, const AccountPayload& p, Instant updatedAt)
+{
+    static const QSet<QString> kinds{QStringLiteral("cash"), QStringLiteral("card"), QStringLiteral("deposit"), QStringLiteral("other")};
+    account.setName(p.name.value_or(QString()));
+    const QString kind = p.kindRawValue.value_or(QStringLiteral("other"));
+    account.setKindRawValue(kinds.contains(kind) ? kind : QStringLiteral("other"));
+    account.setIcon(p.icon.value_or(QStringLiteral("creditcard.fill")));
+    account.setColorName(p.colorName.value_or(QStringLiteral("indigo")));
+    account.setCurrency(p.currency ? p.currency->toUpper() : QString());
+    account.setCreatedAt(p.createdAt.value_or(updatedAt));
+    account.setIsArchived(p.isArchived.value_or(false));
+    account.setSortOrder(p.sortOrder.value_or(0));
+}
+
+void write(FinanceTransfer& transfer, const TransferPayload& p, Instant updatedAt)
+{
+    transfer.setFromAccountID(p.fromAccountId.value_or(QString()));
+    transfer.setToAccountID(p.toAccountId.value_or(QString()));
+    transfer.setAmount(p.amount.value_or(0));
+    transfer.setToAmount(p.toAmount);
+    transfer.setDate(p.date.value_or(updatedAt));
+    transfer.setNote(p.note.value_or(QString()));
+}
+
+void write(ExchangeRate& rate, const RatePayload& p, Instant updatedAt)
+{
+    rate.setFrom(p.from ? p.from->toUpper() : QString());
+    rate.setTo(p.to ? p.to->toUpper() : QString());
+    rate.setRate(p.rate.value_or(QString()));
+    rate.setDate(p.date.value_or(updatedAt));
+}
+
+template <class R, class P>
+void applyWhole(const SyncChange& change, RecordContext& context)
+{
+    auto record = firstWhere<R>(context, {Condition::equal("syncID", change.id)});
+    if (record && record->syncUpdatedAt() > change.updatedAt)
+        return;
+    if (change.deleted) {
+        if (record)
+            context.remove(record);
+        return;
+    }
+    if (!change.payload)
+        return;
+    const std::optional<P> payload = readPayload<P>(*change.payload);
+    if (!payload)
+        return;
+    if (!record) {
+        record = std::make_shared<R>(change.id, change.updatedAt);
+        context.insert(record);
+    }
+    write(*record, *payload, change.updatedAt);
+    record->setExtraPayload(ServerCoding::extras(*change.payload, P::keys()));
+    record->setSyncUpdatedAt(change.updatedAt);
+}
+
+} // namespace
+
+std::shared_ptr<FinanceTransaction> transaction(const QUuid& id, RecordContext& context) { return byId<FinanceTransaction>(id, context); }
+std::shared_ptr<CustomCategory> category(const QUuid& id, RecordContext& context) { return byId<CustomCategory>(id, context); }
+std::shared_ptr<MonthlyBudget> budget(const QUuid& id, RecordContext& context) { return byId<MonthlyBudget>(id, context); }
+
+void update(FinanceTransaction& record, const TransactionPayload& p, Instant updatedAt)
+{
+    // An update keeps the record's account and currency: the watch decides those for its own operations.
+    record.setAmount(p.amount);
+    record.setDate(p.date);
+    record.setNote(p.note);
+    record.setCategoryName(p.categoryName);
+    record.setCategoryIcon(p.categoryIcon);
+    record.setCategoryEmoji(p.categoryEmoji);
+    record.setCategoryColorName(p.categoryColorName);
+    record.setIsBalanceAdjustment(p.isBalanceAdjustment);
+    record.setKindRawValue(p.kindRawValue);
+    record.setSyncUpdatedAt(updatedAt);
+}
+
+void update(CustomCategory& record, const CategoryPayload& p, Instant updatedAt)
+{
+    record.setName(p.name);
+    record.setIcon(p.icon);
+    record.setEmoji(p.emoji);
+    record.setColorName(p.colorName);
+    record.setKindRawValue(p.kindRawValue);
+    record.setCreatedAt(p.createdAt);
+    record.setSyncUpdatedAt(updatedAt);
+}
+
+void update(MonthlyBudget& record, const BudgetPayload& p, Instant updatedAt)
+{
+    record.setCategoryName(p.categoryName);
+    record.setCategoryIcon(p.categoryIcon);
+    record.setCategoryEmoji(p.categoryEmoji);
+    record.setLimit(p.limit);
+    record.setMonthStart(p.monthStart);
+    record.setSyncUpdatedAt(updatedAt);
+}
+
+void applyV1(const SyncChange& change, const QUuid& id, RecordContext& context)
+{
+    if (change.entity == QLatin1String("transaction"))
+        applyTyped<FinanceTransaction, TransactionPayload>(change, id, context);
+    else if (change.entity == QLatin1String("category"))
+        applyTyped<CustomCategory, CategoryPayload>(change, id, context);
+    else if (change.entity == QLatin1String("budget"))
+        applyTyped<MonthlyBudget, BudgetPayload>(change, id, context);
+}
+
+void applyV2(const SyncChange& change, RecordContext& context)
+{
+    if (change.entity == QLatin1String("account"))
+        applyWhole<FinanceAccount, AccountPayload>(change, context);
+    else if (change.entity == QLatin1String("transfer"))
+        applyWhole<FinanceTransfer, TransferPayload>(change, context);
+    else if (change.entity == QLatin1String("rate"))
+        applyWhole<ExchangeRate, RatePayload>(change, context);
+}
+
+void applyRecord(const SyncChange& change, RecordContext& context)
+{
+    auto record = firstWhere<SyncRecord>(context, {Condition::equal("entityName", change.entity), Condition::equal("recordID", change.id)});
+    if (record && record->syncUpdatedAt() > change.updatedAt)
+        return;
+    if (change.deleted) {
+        if (record)
+            context.remove(record);
+        return;
+    }
+    if (!change.payload)
+        return;
+    if (record) {
+        record->setPayload(*change.payload);
+        record->setSyncUpdatedAt(change.updatedAt);
+    } else {
+        context.insert(std::make_shared<SyncRecord>(change.entity, change.id, *change.payload, change.updatedAt));
+    }
+}
+
+void apply(std::vector<SyncChange> changes, RecordContext& context)
+{
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const SyncChange& a, const SyncChange& b) { return a.sequence.value_or(0) < b.sequence.value_or(0); });
+    static const QSet<QString> byUuid{QStringLiteral("transaction"), QStringLiteral("category"), QStringLiteral("budget")};
+    static const QSet<QString> whole{QStringLiteral("account"), QStringLiteral("transfer"), QStringLiteral("rate")};
+    for (const SyncChange& change : changes) {
+        if (byUuid.contains(change.entity)) {
+            if (const std::optional<QUuid> id = UuidText::parse(change.id))
+                applyV1(change, *id, context);
+        } else if (whole.contains(change.entity)) {
+            applyV2(change, context);
+        } else if (SyncRecord::storedEntities().contains(change.entity)) {
+            applyRecord(change, context);
+        }
+        SyncDeletionStore::remove(change.entity, change.id, change.updatedAt);
+    }
+}
+
+} // namespace RemoteChanges

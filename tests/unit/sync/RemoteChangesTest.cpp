@@ -1,0 +1,272 @@
+#include "Models/CustomCategory.h"
+#include "Models/ExchangeRate.h"
+#include "Models/FinanceAccount.h"
+#include "Models/FinanceTransaction.h"
+#include "Models/FinanceTransfer.h"
+#include "Models/MonthlyBudget.h"
+#include "Models/SyncRecord.h"
+#include "Platform/Preferences.h"
+#include "Platform/Sqlite.h"
+#include "Shared/ServerSync/RemoteChanges.h"
+#include "Shared/ServerSync/SyncDeletionStore.h"
+#include "tests/support/StoreFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Instant T0 = Instants::fromMillis(1700000000000);
+
+SyncChange change(const char* entity, const QString& id, Instant at, std::optional<QByteArray> payload, std::optional<qint64> sequence = {})
+{
+    SyncChange c;
+    c.entity = QString::fromLatin1(entity);
+    c.id = id;
+    c.updatedAt = at;
+    c.payload = std::move(payload);
+    c.sequence = sequence;
+    return c;
+}
+
+SyncChange deletion(const char* entity, const QString& id, Instant at)
+{
+    SyncChange c = change(entity, id, at, std::nullopt);
+    c.deleted = true;
+    return c;
+}
+
+QByteArray transactionPayload(double amount, const char* extra = "")
+{
+    return QStringLiteral(R"({"amount":%1,"date":"2024-05-01T10:00:00.000Z","note":"n","categoryName":"Продукты",)"
+                          R"("categoryIcon":"cart.fill","categoryEmoji":"","categoryColorName":"auto",)"
+                          R"("isBalanceAdjustment":false,"kindRawValue":"expense","accountId":"acc-1","currency":"usd"%2})")
+        .arg(amount)
+        .arg(QString::fromUtf8(extra))
+        .toUtf8();
+}
+
+class RemoteChangesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Preferences::standard().clear();
+        store = makeMemoryStore();
+    }
+    RecordContext& context() { return store->mainContext(); }
+
+    template <class R>
+    std::vector<std::shared_ptr<R>> all()
+    {
+        return context().fetch(FetchDescriptor<R>{});
+    }
+
+    std::shared_ptr<FinanceTransaction> localTransaction(const QUuid& id, Instant updatedAt)
+    {
+        auto t = std::make_shared<FinanceTransaction>(id, 1, T0, QStringLiteral("local"), QStringLiteral("Дом"), QStringLiteral("house.fill"),
+                                                      QString(), QStringLiteral("auto"), false, TransactionKind::expense,
+                                                      QStringLiteral("mine"), QStringLiteral("EUR"), updatedAt);
+        context().insert(t);
+        return t;
+    }
+
+    std::shared_ptr<RecordContainer> store;
+    const QUuid id = QUuid::createUuid();
+    QString wire() const { return id.toString(QUuid::WithoutBraces); }
+};
+
+TEST_F(RemoteChangesTest, AppliesInSequenceOrderKeepingTheOrderOfEqualKeys)
+{
+    RemoteChanges::apply({change("goal", QStringLiteral("g"), T0, QByteArray("\"c\""), 5),
+                          change("goal", QStringLiteral("g"), T0, QByteArray("\"a\"")),
+                          change("goal", QStringLiteral("g"), T0, QByteArray("\"b\""), 3),
+                          change("debt", QStringLiteral("d"), T0, QByteArray("\"x\""), 7),
+                          change("debt", QStringLiteral("d"), T0, QByteArray("\"y\""), 7)},
+                         context());
+
+    auto records = all<SyncRecord>();
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& r : records)
+        EXPECT_EQ(r->payload(), r->entityName() == QLatin1String("goal") ? QByteArray("\"c\"") : QByteArray("\"y\"")) << r->entityName().toStdString();
+}
+
+TEST_F(RemoteChangesTest, ConflictRuleIsStrictForUserRecordsAndNotForOthers)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds localOffset; // local syncUpdatedAt relative to the change
+        bool deleted;
+        bool applied;
+    };
+    const std::vector<Case> cases{
+        {"newer change updates", std::chrono::milliseconds(-1), false, true},
+        {"equal time keeps the local record", std::chrono::milliseconds(0), false, false},
+        {"older change is ignored", std::chrono::milliseconds(1), false, false},
+        {"deletion at an equal time deletes", std::chrono::milliseconds(0), true, true},
+        {"older deletion keeps the record", std::chrono::milliseconds(1), true, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        auto local = localTransaction(id, T0 + c.localOffset);
+        SyncChange incoming = c.deleted ? deletion("transaction", wire(), T0) : change("transaction", wire(), T0, transactionPayload(99));
+
+        RemoteChanges::apply({incoming}, context());
+
+        const bool changed = c.deleted ? local->isDeleted() : local->amount() == 99;
+        EXPECT_EQ(changed, c.applied) << c.name;
+    }
+
+    SetUp();
+    auto account = std::make_shared<FinanceAccount>(QStringLiteral("a1"), T0);
+    context().insert(account);
+    RemoteChanges::apply({change("account", QStringLiteral("a1"), T0, QByteArray(R"({"name":"Наличные"})"))}, context());
+    EXPECT_EQ(account->name(), QStringLiteral("Наличные"));
+    RemoteChanges::apply({change("account", QStringLiteral("a1"), T0 - std::chrono::milliseconds(1), QByteArray(R"({"name":"old"})"))}, context());
+    EXPECT_EQ(account->name(), QStringLiteral("Наличные"));
+}
+
+TEST_F(RemoteChangesTest, CreationTakesAccountAndCurrencyButUpdatesKeepThem)
+{
+    RemoteChanges::apply({change("transaction", wire().toUpper(), T0, transactionPayload(12.5, R"(,"tags":["a"])"))}, context());
+
+    auto created = all<FinanceTransaction>();
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]->id(), id);
+    EXPECT_EQ(created[0]->syncID(), wire().toUpper());
+    EXPECT_EQ(created[0]->amount(), 12.5);
+    EXPECT_EQ(created[0]->accountID(), QStringLiteral("acc-1"));
+    EXPECT_EQ(created[0]->currency(), QStringLiteral("usd"));
+    EXPECT_EQ(created[0]->syncUpdatedAt(), T0);
+    EXPECT_EQ(created[0]->extraPayload(), QByteArray(R"({"tags":["a"]})"));
+
+    const Instant later = T0 + std::chrono::seconds(1);
+    QByteArray otherAccount = transactionPayload(13);
+    otherAccount.replace("acc-1", "acc-2");
+    RemoteChanges::apply({change("transaction", wire(), later, otherAccount)}, context());
+
+    EXPECT_EQ(created[0]->amount(), 13);
+    EXPECT_EQ(created[0]->accountID(), QStringLiteral("acc-1"));
+    EXPECT_EQ(created[0]->syncID(), wire());
+    EXPECT_FALSE(created[0]->extraPayload().has_value());
+    EXPECT_EQ(created[0]->syncUpdatedAt(), later);
+}
+
+TEST_F(RemoteChangesTest, UnknownKindsReadAsExpenseOnCreationAndAreKeptOnUpdate)
+{
+    QByteArray refund = transactionPayload(5);
+    refund.replace("\"expense\"", "\"refund\"");
+    RemoteChanges::apply({change("transaction", wire(), T0, refund)}, context());
+    auto t = all<FinanceTransaction>().at(0);
+    EXPECT_EQ(t->kindRawValue(), QStringLiteral("expense"));
+
+    RemoteChanges::apply({change("transaction", wire(), T0 + std::chrono::seconds(1), refund)}, context());
+    EXPECT_EQ(t->kindRawValue(), QStringLiteral("refund"));
+}
+
+TEST_F(RemoteChangesTest, AccountTransferAndRatePayloadsAreWholeRecords)
+{
+    auto account = std::make_shared<FinanceAccount>(QStringLiteral("a1"), T0 - std::chrono::hours(1));
+    account->setIcon(QStringLiteral("banknote.fill"));
+    account->setCurrency(QStringLiteral("EUR"));
+    account->setKindRawValue(QStringLiteral("card"));
+    account->setIsArchived(true);
+    account->setSortOrder(4);
+    context().insert(account);
+    auto transfer = std::make_shared<FinanceTransfer>(QStringLiteral("t1"), T0 - std::chrono::hours(1));
+    transfer->setToAmount(5.5);
+    context().insert(transfer);
+
+    RemoteChanges::apply({change("account", QStringLiteral("a1"), T0, QByteArray(R"({"name":"Карта"})")),
+                          change("account", QStringLiteral("a2"), T0, QByteArray(R"({"kindRawValue":"Card","currency":"usd","x":"y"})")),
+                          change("transfer", QStringLiteral("t1"), T0, QByteArray(R"({"amount":10})")),
+                          change("rate", QStringLiteral("r1"), T0, QByteArray(R"({"from":"usd","to":"rub","rate":"92.50"})")),
+                          change("rate", QStringLiteral("r2"), T0, QByteArray(R"({"rate":92.5})"))},
+                         context());
+
+    EXPECT_EQ(account->name(), QStringLiteral("Карта"));
+    EXPECT_EQ(account->icon(), QStringLiteral("creditcard.fill"));
+    EXPECT_EQ(account->colorName(), QStringLiteral("indigo"));
+    EXPECT_EQ(account->currency(), QString());
+    EXPECT_EQ(account->kindRawValue(), QStringLiteral("other"));
+    EXPECT_FALSE(account->isArchived());
+    EXPECT_EQ(account->sortOrder(), 0);
+    EXPECT_EQ(account->createdAt(), T0);
+    auto second = context().fetch(FetchDescriptor<FinanceAccount>{{Condition::equal("syncID", QStringLiteral("a2"))}});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0]->kindRawValue(), QStringLiteral("other"));
+    EXPECT_EQ(second[0]->currency(), QStringLiteral("USD"));
+    EXPECT_EQ(second[0]->extraPayload(), QByteArray(R"({"x":"y"})"));
+    EXPECT_EQ(transfer->amount(), 10);
+    EXPECT_FALSE(transfer->toAmount().has_value());
+    EXPECT_EQ(transfer->date(), T0);
+    auto rates = all<ExchangeRate>();
+    ASSERT_EQ(rates.size(), 1u) << "a rate given as a number does not read";
+    EXPECT_EQ(rates[0]->from(), QStringLiteral("USD"));
+    EXPECT_EQ(rates[0]->to(), QStringLiteral("RUB"));
+    EXPECT_EQ(rates[0]->rate(), QStringLiteral("92.50"));
+}
+
+TEST_F(RemoteChangesTest, UnreadableChangesAreSkippedAndStillDropTheirJournalEntries)
+{
+    const QUuid other = QUuid::createUuid();
+    SyncDeletionStore::add(QStringLiteral("transaction"), wire(), T0);
+    SyncDeletionStore::add(QStringLiteral("transaction"), QStringLiteral("42"), T0);
+    QByteArray noNote = transactionPayload(1);
+    noNote.replace(R"("note":"n",)", "");
+
+    RemoteChanges::apply({change("transaction", wire(), T0, noNote), change("transaction", QStringLiteral("42"), T0, transactionPayload(1)),
+                          change("transaction", other.toString(QUuid::WithoutBraces), T0, std::nullopt),
+                          change("planet", QStringLiteral("p"), T0, QByteArray("{}"))},
+                         context());
+
+    EXPECT_TRUE(all<FinanceTransaction>().empty());
+    EXPECT_TRUE(all<SyncRecord>().empty());
+    EXPECT_TRUE(SyncDeletionStore::page(T0, 0, 100).empty());
+}
+
+TEST_F(RemoteChangesTest, GenericRecordsAreKeptWholeAndDeleted)
+{
+    const QByteArray payload(R"({"title":"Отпуск","target":100000})");
+    RemoteChanges::apply({change("goal", QStringLiteral("G-1"), T0, payload)}, context());
+    auto goals = all<SyncRecord>();
+    ASSERT_EQ(goals.size(), 1u);
+    EXPECT_EQ(goals[0]->entityName(), QStringLiteral("goal"));
+    EXPECT_EQ(goals[0]->recordID(), QStringLiteral("G-1"));
+    EXPECT_EQ(goals[0]->payload(), payload);
+
+    RemoteChanges::apply({deletion("goal", QStringLiteral("G-1"), T0)}, context());
+    EXPECT_TRUE(all<SyncRecord>().empty());
+}
+
+TEST_F(RemoteChangesTest, APulledChangeDropsOnlyTheDeletionsItSupersedes)
+{
+    const QUuid second = QUuid::createUuid();
+    SyncDeletionStore::add(QStringLiteral("transaction"), wire(), T0);
+    SyncDeletionStore::add(QStringLiteral("transaction"), second.toString(QUuid::WithoutBraces), T0);
+
+    RemoteChanges::apply({change("transaction", wire(), T0, transactionPayload(1)),
+                          change("transaction", second.toString(QUuid::WithoutBraces), T0 - std::chrono::milliseconds(1), transactionPayload(2)),
+                          change("transaction", wire().toUpper(), T0 + std::chrono::seconds(5), std::nullopt)},
+                         context());
+
+    EXPECT_EQ(all<FinanceTransaction>().size(), 2u) << "both pulled records are created again";
+    auto pending = SyncDeletionStore::page(T0, 0, 100);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].recordID, second.toString(QUuid::WithoutBraces));
+}
+
+TEST_F(RemoteChangesTest, AFailingFetchStopsThePageKeepingWhatWasApplied)
+{
+    SyncDeletionStore::add(QStringLiteral("budget"), wire(), T0);
+    store->database().exec("DROP TABLE \"FinanceAccount\"");
+
+    EXPECT_THROW(RemoteChanges::apply({change("goal", QStringLiteral("g"), T0, QByteArray("1")),
+                                       change("account", QStringLiteral("a"), T0, QByteArray("{}")),
+                                       change("budget", wire(), T0, std::nullopt)},
+                                      context()),
+                 StoreError);
+
+    EXPECT_EQ(all<SyncRecord>().size(), 1u);
+    EXPECT_EQ(SyncDeletionStore::page(T0, 0, 100).size(), 1u);
+}
+
+} // namespace
