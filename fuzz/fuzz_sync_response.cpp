@@ -11,11 +11,11 @@
 namespace {
 
 template <class T>
-void readAndRewrite(const QByteArray& bytes)
+void readAndRewrite(const WireJson& tree)
 {
     T document;
     try {
-        document = ServerCoding::decode<T>(bytes);
+        document = T::fromJson(tree);
     } catch (const DecodingError&) {
         return;
     }
@@ -34,9 +34,9 @@ void readAndRewrite(const QByteArray& bytes)
 }
 
 template <class P>
-void readPayload(const QByteArray& bytes)
+void readPayload(const WireJson& tree, const QByteArray& bytes)
 {
-    readAndRewrite<P>(bytes);
+    readAndRewrite<P>(tree);
     const std::optional<QByteArray> kept = ServerCoding::extras(bytes, P::keys());
     if (kept && !ServerCoding::decodeValue(*kept).asObject())
         __builtin_trap();
@@ -44,12 +44,18 @@ void readPayload(const QByteArray& bytes)
 
 void readAllPayloads(const QByteArray& bytes)
 {
-    readPayload<TransactionPayload>(bytes);
-    readPayload<CategoryPayload>(bytes);
-    readPayload<BudgetPayload>(bytes);
-    readPayload<AccountPayload>(bytes);
-    readPayload<TransferPayload>(bytes);
-    readPayload<RatePayload>(bytes);
+    WireJson tree;
+    try {
+        tree = ServerCoding::parse(bytes);
+    } catch (const DecodingError&) {
+        return;
+    }
+    readPayload<TransactionPayload>(tree, bytes);
+    readPayload<CategoryPayload>(tree, bytes);
+    readPayload<BudgetPayload>(tree, bytes);
+    readPayload<AccountPayload>(tree, bytes);
+    readPayload<TransferPayload>(tree, bytes);
+    readPayload<RatePayload>(tree, bytes);
 }
 
 } // namespace
@@ -58,17 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    readAndRewrite<SyncResponse>(bytes);
-    readAllPayloads(bytes);
-
-    // Payloads nested inside a readable response travel on as their own bytes.
+    // The response reader on its own, as the request layer calls it.
+    std::optional<SyncResponse> response;
     try {
-        const SyncResponse response = ServerCoding::decode<SyncResponse>(bytes);
-        for (const SyncChange& change : response.changes) {
+        response = ServerCoding::decode<SyncResponse>(bytes);
+    } catch (const DecodingError&) {
+    }
+    if (response) {
+        readAndRewrite<SyncResponse>(ServerCoding::parse(bytes));
+        // Each payload travels on as its own bytes and is read by the payload readers.
+        for (const SyncChange& change : response->changes) {
             if (change.payload)
                 readAllPayloads(*change.payload);
         }
-    } catch (const DecodingError&) {
+    } else {
+        readAllPayloads(bytes);
     }
     return 0;
 }

@@ -62,6 +62,9 @@ WireJson parse(const QByteArray& bytes)
         // The library's own text quotes the input, which may be a session; report the position only.
         throw DecodingError("The data couldn't be read because it isn't valid JSON (at byte " +
                             std::to_string(error.byte) + ").");
+    } catch (const nlohmann::json::exception&) {
+        // A number too large for a double, such as 1e400.
+        throw DecodingError("The data couldn't be read because it holds a number out of range.");
     }
 }
 

@@ -132,6 +132,7 @@ TEST(WireFormat, RequiredOptionalNullAndWrongKinds)
         {"rate payload with a text rate", [] { return decodeError<RatePayload>(R"({"from":"USD","to":"RUB","rate":"92.5"})"); }, ok},
         {"empty account payload", [] { return decodeError<AccountPayload>("{}"); }, ok},
         {"account payload that is null", [] { return decodeError<AccountPayload>("null"); }, "Expected an object for an account payload."},
+        {"response with a number beyond double", [] { return decodeError<SyncResponse>(R"({"cursor":1e400,"changes":[],"serverTime":"2024-01-01T00:00:00Z"})"); }, "The data couldn't be read because it holds a number out of range."},
         {"transfer payload with a bad optional date", [] { return decodeError<TransferPayload>(R"({"date":"2024-01-01"})"); }, "Invalid ISO-8601 date"},
     };
     for (const Case& c : cases)
