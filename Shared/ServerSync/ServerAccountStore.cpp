@@ -1,6 +1,12 @@
 #include "Shared/ServerSync/ServerAccountStore.h"
 
+#include "Platform/HttpClient.h"
 #include "Platform/Preferences.h"
+#include "Shared/LedgerSelection.h"
+
+#include <QCryptographicHash>
+#include <QUrl>
+#include <QVariantMap>
 
 ServerAccountStore& ServerAccountStore::shared()
 {
@@ -22,6 +28,51 @@ ServerAccountStore::ServerAccountStore(Preferences& defaults, std::shared_ptr<Ke
             // An unreadable item is left where it is; the user is simply signed out.
         }
     }
+
+    m_lastSyncAt = m_defaults.instant(lastSyncKey);
+
+    if (const std::optional<QByteArray> stored = m_defaults.bytes(capabilitiesKey)) {
+        try {
+            m_capabilities = ServerCoding::decode<ServerCapabilities>(*stored);
+        } catch (const std::exception&) {
+        }
+    }
+    m_supportsLedgers = supportsLedgers();
+    m_supportsAccounts = supportsAccounts();
+}
+
+bool ServerAccountStore::supportsLedgers() const
+{
+    return m_session && m_capabilities && m_capabilities->contract > 1 && m_capabilities->ledgers == true;
+}
+
+bool ServerAccountStore::supportsAccounts() const
+{
+    return m_session && m_capabilities && m_capabilities->contract >= 2;
+}
+
+void ServerAccountStore::setBusy(bool busy)
+{
+    if (busy == m_isBusy)
+        return;
+    m_isBusy = busy;
+    Q_EMIT isBusyChanged();
+}
+
+void ServerAccountStore::setMessage(const std::optional<QString>& message)
+{
+    if (message == m_message)
+        return;
+    m_message = message;
+    Q_EMIT messageChanged();
+}
+
+void ServerAccountStore::setLastSyncAt(const std::optional<Instant>& instant)
+{
+    if (instant == m_lastSyncAt)
+        return;
+    m_lastSyncAt = instant;
+    Q_EMIT lastSyncAtChanged();
 }
 
 void ServerAccountStore::setSession(std::optional<ServerSession> session)
@@ -32,6 +83,7 @@ void ServerAccountStore::setSession(std::optional<ServerSession> session)
         m_signedInEmail = std::move(email);
         Q_EMIT signedInEmailChanged();
     }
+    updateSupport();
 }
 
 void ServerAccountStore::setLedger(const QString& id, const QString& name)
@@ -44,4 +96,217 @@ void ServerAccountStore::setLedger(const QString& id, const QString& name)
         m_ledgerName = name;
         Q_EMIT ledgerNameChanged();
     }
+}
+
+void ServerAccountStore::updateSupport()
+{
+    if (supportsLedgers() != m_supportsLedgers) {
+        m_supportsLedgers = !m_supportsLedgers;
+        Q_EMIT supportsLedgersChanged();
+    }
+    if (supportsAccounts() != m_supportsAccounts) {
+        m_supportsAccounts = !m_supportsAccounts;
+        Q_EMIT supportsAccountsChanged();
+    }
+}
+
+QVariant ServerAccountStore::lastSyncAtValue() const
+{
+    if (!m_lastSyncAt)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(Instants::toMicros(*m_lastSyncAt) / 1000, Qt::UTC);
+}
+
+QVariant ServerAccountStore::capabilitiesValue() const
+{
+    if (!m_capabilities)
+        return {};
+    QVariantMap map{{QStringLiteral("contract"), m_capabilities->contract}};
+    if (m_capabilities->ledgers)
+        map.insert(QStringLiteral("ledgers"), *m_capabilities->ledgers);
+    return map;
+}
+
+void ServerAccountStore::saveServer(const QString& text)
+{
+    if (m_isBusy)
+        throw ServerSyncError::response(QStringLiteral("Дождитесь завершения текущей синхронизации."));
+    const QString address = normalizedServer(text);
+    if (address == m_defaults.string(serverKey).value_or(QString()))
+        return;
+
+    setSession(std::nullopt);
+    m_keychain.remove(sessionKey);
+    m_defaults.setString(serverKey, address);
+    clearSyncState();
+    setCapabilities(std::nullopt);
+    selectLedger(std::nullopt);
+}
+
+void ServerAccountStore::clearSyncState()
+{
+    for (const QString& key : m_defaults.keys()) {
+        if (key.startsWith(cursorKeyPrefix) || key.startsWith(pushKeyPrefix))
+            m_defaults.remove(key);
+    }
+}
+
+QCoro::Task<> ServerAccountStore::authenticate(QString path, QString email, QString password, RecordContext* context)
+{
+    if (m_isBusy)
+        co_return;
+    setBusy(true);
+    setMessage(std::nullopt);
+
+    std::optional<QString> failure;
+    try {
+        CredentialsBody credentials{std::move(email), std::move(password)};
+        ServerSession session = co_await request<ServerSession>(std::move(path), QStringLiteral("POST"),
+                                                                std::move(credentials), false, true);
+        setSession(session);
+        // A keychain that refuses the item leaves the session in memory for this run.
+        m_keychain.write(ServerCoding::encode(session), sessionKey);
+    } catch (...) {
+        failure = ServerSyncError::describeCurrent();
+    }
+    if (failure) {
+        setMessage(failure);
+        setBusy(false);
+        co_return;
+    }
+
+    setMessage(QStringLiteral("Вход выполнен. Запускаю синхронизацию…"));
+    setBusy(false);
+    co_await sync(context);
+    setBusy(false);
+}
+
+QCoro::Task<> ServerAccountStore::logout()
+{
+    if (m_session) {
+        RefreshTokenBody body{m_session->refreshToken};
+        try {
+            co_await request<EmptyResponse>(QStringLiteral("v1/auth/logout"), QStringLiteral("POST"), std::move(body), false,
+                                            true);
+        } catch (...) {
+            // The server not hearing of it does not keep anyone signed in here.
+        }
+    }
+    setSession(std::nullopt);
+    m_keychain.remove(sessionKey);
+    selectLedger(std::nullopt);
+    setMessage(QStringLiteral("Вы вышли из аккаунта."));
+}
+
+QCoro::Task<> ServerAccountStore::refreshCapabilities()
+{
+    QString address;
+    try {
+        address = normalizedServer(m_defaults.string(serverKey).value_or(QString()));
+    } catch (const ServerSyncError&) {
+        co_return;
+    }
+
+    // Straight to the network: no credential, no ledger, none of the request layer's error texts.
+    HttpRequest probe;
+    probe.url = QUrl(address + QStringLiteral("/v1/capabilities"));
+    probe.timeout = m_requestTimeout;
+    std::optional<HttpResponse> response;
+    try {
+        response = co_await HttpClient::send(std::move(probe));
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!response->status)
+        co_return;
+    const int status = *response->status;
+    if (status == 404) {
+        // A server from before capabilities were published.
+        setCapabilities(ServerCapabilities{1, false});
+    } else if (status >= 200 && status <= 299) {
+        try {
+            setCapabilities(ServerCoding::decode<ServerCapabilities>(response->body));
+        } catch (const DecodingError&) {
+        }
+    }
+}
+
+void ServerAccountStore::setCapabilities(const std::optional<ServerCapabilities>& capabilities)
+{
+    if (capabilities != m_capabilities) {
+        m_capabilities = capabilities;
+        Q_EMIT capabilitiesChanged();
+        updateSupport();
+    }
+    bool stored = false;
+    if (m_capabilities) {
+        try {
+            stored = m_defaults.setBytes(capabilitiesKey, ServerCoding::encode(*m_capabilities));
+        } catch (const EncodingError&) {
+        }
+    }
+    if (!stored)
+        m_defaults.remove(capabilitiesKey);
+}
+
+QCoro::Task<std::optional<std::vector<ServerLedger>>> ServerAccountStore::loadLedgers()
+{
+    std::optional<std::vector<ServerLedger>> ledgers;
+    if (!m_session || m_isBusy)
+        co_return ledgers;
+    setBusy(true);
+
+    std::optional<QString> failure;
+    try {
+        LedgerList list = co_await request<LedgerList>(QStringLiteral("v1/ledgers"), QStringLiteral("GET"), std::nullopt,
+                                                       true, true);
+        ledgers = std::move(list.ledgers);
+    } catch (...) {
+        failure = ServerSyncError::describeCurrent();
+    }
+    if (failure)
+        setMessage(failure);
+    setBusy(false);
+    co_return ledgers;
+}
+
+QCoro::Task<std::optional<ServerLedger>> ServerAccountStore::joinLedger(QString code)
+{
+    std::optional<ServerLedger> joined;
+    const QString trimmed = code.trimmed();
+    if (!m_session || m_isBusy || trimmed.isEmpty())
+        co_return joined;
+    setBusy(true);
+
+    std::optional<QString> failure;
+    try {
+        InviteBody invite{trimmed};
+        joined = co_await request<ServerLedger>(QStringLiteral("v1/ledgers/join"), QStringLiteral("POST"), std::move(invite),
+                                                true, true);
+    } catch (...) {
+        failure = ServerSyncError::describeCurrent();
+    }
+    // Joining does not select: the shared-budgets screen does that next.
+    setMessage(joined ? std::optional<QString>(QStringLiteral("Вы присоединились к «") + joined->name + QStringLiteral("».")) : failure);
+    setBusy(false);
+    co_return joined;
+}
+
+void ServerAccountStore::selectLedger(const std::optional<ServerLedger>& ledger)
+{
+    if (ledger && m_isBusy)
+        return;
+    setLedger(ledger ? ledger->id : QString(), ledger ? ledger->name : QString());
+    m_defaults.setString(ledgerIDKey, m_ledgerID);
+    m_defaults.setString(ledgerNameKey, m_ledgerName);
+    // Written last: the app switches to the scope's store when this changes.
+    m_defaults.setString(LedgerSelection::scopeKey, ledger ? ledgerScope(ledger->id) : QString());
+}
+
+QString ServerAccountStore::ledgerScope(const QString& ledgerID) const
+{
+    const QString text = m_defaults.string(serverKey).value_or(QString()) + u'|' +
+                         (m_session ? m_session->user.id : QString()) + u'|' + ledgerID.toLower();
+    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.left(16).toHex());
 }

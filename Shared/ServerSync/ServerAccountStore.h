@@ -8,6 +8,7 @@
 #include "Shared/ServerSync/ServerSyncError.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 class Preferences;
 class RecordContext;
@@ -27,16 +29,33 @@ class RecordContext;
 // operations catch them and leave their text in `message`.
 class ServerAccountStore : public QObject {
     Q_OBJECT
+    // Absent values read as null in QML.
     Q_PROPERTY(QVariant signedInEmail READ signedInEmailValue NOTIFY signedInEmailChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(QVariant lastSyncAt READ lastSyncAtValue NOTIFY lastSyncAtChanged)
+    Q_PROPERTY(QVariant message READ messageValue NOTIFY messageChanged)
+    // A map with "contract" and, when the server says, "ledgers".
+    Q_PROPERTY(QVariant capabilities READ capabilitiesValue NOTIFY capabilitiesChanged)
     Q_PROPERTY(QString ledgerID READ ledgerID NOTIFY ledgerIDChanged)
     Q_PROPERTY(QString ledgerName READ ledgerName NOTIFY ledgerNameChanged)
+    Q_PROPERTY(bool supportsLedgers READ supportsLedgers NOTIFY supportsLedgersChanged)
+    Q_PROPERTY(bool supportsAccounts READ supportsAccounts NOTIFY supportsAccountsChanged)
 
 public:
     static inline const QString serverKey = QStringLiteral("tallisk.server.url");
     // The keychain account of the stored session; never a preference.
     static inline const QString sessionKey = QStringLiteral("tallisk.server.session");
+    static inline const QString capabilitiesKey = QStringLiteral("tallisk.server.capabilities");
+    static inline const QString lastSyncKey = QStringLiteral("tallisk.server.lastSync");
     static inline const QString ledgerIDKey = QStringLiteral("tallisk.server.ledger.id");
     static inline const QString ledgerNameKey = QStringLiteral("tallisk.server.ledger.name");
+    // Every key that starts with one of these belongs to one server, user and ledger's sync state.
+    static inline const QString cursorKeyPrefix = QStringLiteral("tallisk.server.cursor.");
+    static inline const QString pushKeyPrefix = QStringLiteral("tallisk.server.lastPush.");
+
+    // Records per push batch.
+    static constexpr int syncBatchSize = 100;
+
     static constexpr std::chrono::seconds requestTimeout{60};
     // An access token this close to its expiry is refreshed before it is used.
     static constexpr std::chrono::seconds refreshMargin{60};
@@ -48,10 +67,50 @@ public:
     ServerAccountStore(Preferences& defaults, std::shared_ptr<KeychainBackend> keychain, QObject* parent = nullptr);
 
     const std::optional<QString>& signedInEmail() const { return m_signedInEmail; }
+    bool isBusy() const { return m_isBusy; }
+    const std::optional<Instant>& lastSyncAt() const { return m_lastSyncAt; }
+    const std::optional<QString>& message() const { return m_message; }
+    const std::optional<ServerCapabilities>& capabilities() const { return m_capabilities; }
     const QString& ledgerID() const { return m_ledgerID; }
     const QString& ledgerName() const { return m_ledgerName; }
+    // Signed in, and the server offers shared ledgers (contract 2 or later with "ledgers" true).
+    bool supportsLedgers() const;
+    // Signed in, and the server's contract is 2 or later.
+    bool supportsAccounts() const;
     const std::optional<ServerSession>& session() const { return m_session; }
     Preferences& defaults() const { return m_defaults; }
+
+    // The published state that the sync run and the server screen set.
+    void setBusy(bool busy);
+    void setMessage(const std::optional<QString>& message);
+    void setLastSyncAt(const std::optional<Instant>& instant);
+
+    // Account operations. The asynchronous ones never throw; they leave their outcome in `message`.
+
+    // Saves a new server address; a different one signs out and forgets all sync progress.
+    // Throws ServerSyncError while busy or for an address that does not normalise.
+    void saveServer(const QString& text);
+    // Signs in or registers (`path` "v1/auth/login" or "v1/auth/register") and then syncs `context`.
+    QCoro::Task<> authenticate(QString path, QString email, QString password, RecordContext* context);
+    // Signs out here even when the server cannot be told.
+    QCoro::Task<> logout();
+    // Asks the server what it offers; keeps the last answer when it cannot tell.
+    QCoro::Task<> refreshCapabilities();
+    void setCapabilities(const std::optional<ServerCapabilities>& capabilities);
+    // The user's shared ledgers; absent when signed out, busy or failed.
+    QCoro::Task<std::optional<std::vector<ServerLedger>>> loadLedgers();
+    // Joins by invite code; absent when signed out, busy, the code is blank, or it failed.
+    QCoro::Task<std::optional<ServerLedger>> joinLedger(QString code);
+    // Switches to a shared ledger, or with none to the personal space; a ledger is refused while busy.
+    void selectLedger(const std::optional<ServerLedger>& ledger);
+    // 32 hex digits of SHA-256 over the saved address, the user and the lower-cased ledger id, so
+    // the same ledger gets its own store per server and user.
+    QString ledgerScope(const QString& ledgerID) const;
+    // Forgets every pull cursor and push mark of every server, user and ledger.
+    void clearSyncState();
+
+    // One sync run of the open ledger store: push, then pull. Never throws; reports in `message`.
+    QCoro::Task<> sync(RecordContext* context);
 
     // The request layer.
 
@@ -79,8 +138,14 @@ public:
 
 Q_SIGNALS:
     void signedInEmailChanged();
+    void isBusyChanged();
+    void lastSyncAtChanged();
+    void messageChanged();
+    void capabilitiesChanged();
     void ledgerIDChanged();
     void ledgerNameChanged();
+    void supportsLedgersChanged();
+    void supportsAccountsChanged();
 
 private:
     // The success body of one call; every other outcome throws.
@@ -89,15 +154,26 @@ private:
 
     void setSession(std::optional<ServerSession> session);
     void setLedger(const QString& id, const QString& name);
+    // Emits the change signals of the derived flags after the session or capabilities changed.
+    void updateSupport();
 
     QVariant signedInEmailValue() const { return m_signedInEmail ? QVariant(*m_signedInEmail) : QVariant(); }
+    QVariant lastSyncAtValue() const;
+    QVariant messageValue() const { return m_message ? QVariant(*m_message) : QVariant(); }
+    QVariant capabilitiesValue() const;
 
     Preferences& m_defaults;
     KeychainStore m_keychain;
     std::optional<ServerSession> m_session;
     std::optional<QString> m_signedInEmail;
+    bool m_isBusy = false;
+    std::optional<Instant> m_lastSyncAt;
+    std::optional<QString> m_message;
+    std::optional<ServerCapabilities> m_capabilities;
     QString m_ledgerID;
     QString m_ledgerName;
+    bool m_supportsLedgers = false;
+    bool m_supportsAccounts = false;
     std::chrono::milliseconds m_requestTimeout{requestTimeout};
 };
 

@@ -126,9 +126,10 @@ void FakeTalliskServer::acceptConnections()
 
 void FakeTalliskServer::readFrom(QTcpSocket* socket)
 {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    for (;;) {
+    m_buffers[socket] += socket->readAll();
+    // Answering can close the socket, which drops its buffer, so the buffer is looked up afresh.
+    while (m_buffers.contains(socket) && socket->state() == QAbstractSocket::ConnectedState) {
+        QByteArray& buffer = m_buffers[socket];
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Platform/HttpClient.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/ServerSync/SyncDocuments.h"
 #include "tests/support/FakeTalliskServer.h"
 #include "tests/support/SyncTestSupport.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +26,16 @@ protected:
         defaults().setString(ServerAccountStore::serverKey, server.address());
     }
 
-    void TearDown() override { Clock::setNowForTesting(std::nullopt); }
+    void TearDown() override
+    {
+        Clock::setNowForTesting(std::nullopt);
+        m_store.reset();
+        // Finished replies are deleted later and idle connections linger in the network thread;
+        // both are cleaned up now, so nothing is left over when the test program ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        HttpClient::shared().clearConnectionCache();
+        spinEventLoop(std::chrono::milliseconds(20));
+    }
 
     static Preferences& defaults() { return Preferences::standard(); }
 
