@@ -100,8 +100,8 @@ std::int64_t cents(double amount)
 
     // Most amounts are already the double nearest to a whole number of cents. Below 10^12 two
     // neighbouring doubles are less than a cent apart, so such an amount's shortest text is exactly
-    // that number of cents, and the text need not be written out.
-    // Any candidate that passes the check is right, so a rough rounding to find it is enough.
+    // that number of cents and need not be written out. Any candidate that passes the check is
+    // right, so a rough rounding is enough to find it.
     if (std::fabs(amount) < 1e12) {
         const double scaled = amount * 100.0;
         const auto candidate = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));

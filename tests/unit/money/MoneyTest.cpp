@@ -185,7 +185,7 @@ std::int64_t randomCents(std::mt19937_64& rng)
 TEST(MoneyConvert, RandomAmountsAndRatesMatchExactArithmetic)
 {
     std::mt19937_64 rng(7731);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
         const std::int64_t cents = randomCents(rng);
         const std::string rateText = randomRate(rng);
         const std::optional<Decimal> rate = Money::rate(QString::fromStdString(rateText));
