@@ -4,7 +4,7 @@
 
 const EntityDescription& CustomCategory::entityDescription()
 {
-    static const EntityDescription description = describeEntity<CustomCategory>("CustomCategory", {"id", "createdAt", "syncUpdatedAt"});
+    static const EntityDescription description = describeEntity<CustomCategory>("CustomCategory", {"id", "createdAt", "syncUpdatedAt,id"});
     return description;
 }
 

@@ -5,7 +5,7 @@
 const EntityDescription& FinanceTransaction::entityDescription()
 {
     static const EntityDescription description =
-        describeEntity<FinanceTransaction>("FinanceTransaction", {"id", "date", "syncUpdatedAt"});
+        describeEntity<FinanceTransaction>("FinanceTransaction", {"id", "date", "syncUpdatedAt,id"});
     return description;
 }
 

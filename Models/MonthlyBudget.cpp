@@ -4,7 +4,7 @@
 
 const EntityDescription& MonthlyBudget::entityDescription()
 {
-    static const EntityDescription description = describeEntity<MonthlyBudget>("MonthlyBudget", {"id", "syncUpdatedAt"});
+    static const EntityDescription description = describeEntity<MonthlyBudget>("MonthlyBudget", {"id", "syncUpdatedAt,id"});
     return description;
 }
 

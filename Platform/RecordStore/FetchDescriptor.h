@@ -8,10 +8,23 @@
 
 // One comparison of a column with a value. Conditions of a descriptor are joined with AND.
 struct Condition {
-    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, RowAfter };
     std::string column;
     Op op = Op::Equal;
     SqlValue value;
+    // Op::RowAfter: the columns taken together as one value, ordered column by column, compared
+    // with `rowValues`: the records that come after a given one in that order (keyset paging).
+    std::vector<std::string> rowColumns;
+    std::vector<SqlValue> rowValues;
+
+    static Condition rowAfter(std::vector<std::string> columns, std::vector<SqlValue> values)
+    {
+        Condition condition;
+        condition.op = Op::RowAfter;
+        condition.rowColumns = std::move(columns);
+        condition.rowValues = std::move(values);
+        return condition;
+    }
 
     template <class T>
     static Condition equal(std::string column, const T& value) { return {std::move(column), Op::Equal, sqlValue(value)}; }

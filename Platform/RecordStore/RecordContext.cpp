@@ -220,6 +220,7 @@ const char* sqlOperator(Condition::Op op)
     case Condition::Op::LessOrEqual: return " <= ?";
     case Condition::Op::Greater: return " > ?";
     case Condition::Op::GreaterOrEqual: return " >= ?";
+    case Condition::Op::RowAfter: break;
     }
     return " = ?";
 }
@@ -229,11 +230,37 @@ std::string whereClause(const EntityDescription& entity, const std::vector<Condi
 {
     std::string sql;
     for (const Condition& condition : predicate) {
+        sql += sql.empty() ? " WHERE " : " AND ";
+        if (condition.op == Condition::Op::RowAfter) {
+            if (condition.rowColumns.empty() || condition.rowColumns.size() != condition.rowValues.size())
+                throw std::logic_error("a row comparison needs one value per column");
+            std::string columns, marks;
+            for (const std::string& column : condition.rowColumns) {
+                entity.columnIndex(column);
+                columns += (columns.empty() ? "\"" : ", \"") + column + "\"";
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            sql += "(" + columns + ") > (" + marks + ")";
+            continue;
+        }
         entity.columnIndex(condition.column);
-        sql += sql.empty() ? " WHERE \"" : " AND \"";
-        sql += condition.column + "\"" + sqlOperator(condition.op);
+        sql += "\"" + condition.column + "\"" + sqlOperator(condition.op);
     }
     return sql;
+}
+
+int bindPredicate(SqliteStatement& stmt, const std::vector<Condition>& predicate)
+{
+    int parameter = 1;
+    for (const Condition& condition : predicate) {
+        if (condition.op == Condition::Op::RowAfter) {
+            for (const SqlValue& value : condition.rowValues)
+                bindSqlValue(stmt, parameter++, value);
+        } else {
+            bindSqlValue(stmt, parameter++, condition.value);
+        }
+    }
+    return parameter;
 }
 
 } // namespace
@@ -287,9 +314,7 @@ std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDes
         if (!limit && predicate.empty())
             identity.reserve(identity.size() + size_t(countRecords(entity, predicate)));
         auto& stmt = m_db.prepare(sql);
-        int parameter = 1;
-        for (const Condition& condition : predicate)
-            bindSqlValue(stmt, parameter++, condition.value);
+        int parameter = bindPredicate(stmt, predicate);
         if (limit || offset > 0) {
             stmt.bind(parameter++, std::int64_t(limit ? std::max(*limit, 0) : -1));
             stmt.bind(parameter++, std::int64_t(std::max(offset, 0)));
@@ -346,9 +371,7 @@ std::int64_t RecordContext::countRecords(const EntityDescription& entity, const 
     flush();
     try {
         auto& stmt = m_db.prepare("SELECT COUNT(*) FROM \"" + entity.name + "\"" + whereClause(entity, predicate));
-        int parameter = 1;
-        for (const Condition& condition : predicate)
-            bindSqlValue(stmt, parameter++, condition.value);
+        bindPredicate(stmt, predicate);
         return stmt.scalar();
     } catch (const SqliteError& error) {
         throw storeErrorFrom(error);

@@ -109,6 +109,37 @@ TEST_F(RecordStoreTest, ChangeWindowPagesInTimeOrderWithoutOverlap)
     EXPECT_EQ(distinct.size(), 250u);
 }
 
+TEST_F(RecordStoreTest, KeysetPagesSkipNothingWhenEarlierRecordsLeaveTheWindow)
+{
+    std::vector<std::shared_ptr<FinanceTransaction>> inserted;
+    for (int i = 0; i < 250; ++i) {
+        inserted.push_back(transaction(i, Instants::fromSeconds(0), Instants::fromSeconds(1000 + i % 3)));
+        context().insert(inserted.back());
+    }
+    const auto window = [](std::vector<Condition> extra) {
+        std::vector<Condition> predicate{Condition::atLeast("syncUpdatedAt", Instants::fromSeconds(1000)),
+                                         Condition::atMost("syncUpdatedAt", Instants::fromSeconds(1100))};
+        predicate.insert(predicate.end(), extra.begin(), extra.end());
+        return FetchDescriptor<FinanceTransaction>{predicate, {{"syncUpdatedAt", true}, {"id", true}}, 100};
+    };
+
+    std::set<FinanceTransaction*> seen;
+    std::vector<Condition> after;
+    for (int page = 0;; ++page) {
+        auto records = context().fetch(window(after));
+        for (const auto& r : records)
+            EXPECT_TRUE(seen.insert(r.get()).second);
+        if (records.size() < 100)
+            break;
+        after = {Condition::rowAfter({"syncUpdatedAt", "id"}, {sqlValue(records.back()->syncUpdatedAt()), sqlValue(records.back()->id())})};
+        // Between pages the user edits and deletes records that were already read.
+        records[0]->setSyncUpdatedAt(Instants::fromSeconds(5000));
+        context().remove(records[1]);
+    }
+
+    EXPECT_EQ(seen.size(), 250u);
+}
+
 TEST_F(RecordStoreTest, AccountsSortByOrderThenNameInLocalizedOrder)
 {
     DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
