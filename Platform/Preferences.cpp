@@ -27,8 +27,16 @@ std::unique_ptr<SqliteDatabase> openDatabase(const QString& path)
 
 } // namespace
 
+namespace {
+Preferences* g_standardReplacement = nullptr;
+}
+
+void Preferences::setStandardForTesting(Preferences* replacement) { g_standardReplacement = replacement; }
+
 Preferences& Preferences::standard()
 {
+    if (g_standardReplacement)
+        return *g_standardReplacement;
     static Preferences* instance = [] {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         QDir().mkpath(dir);

@@ -23,6 +23,9 @@ public:
 
     // The app's preferences, under the application config folder.
     static Preferences& standard();
+    // Makes standard() answer `replacement` (null restores the real one), so one test program can
+    // play two devices.
+    static void setStandardForTesting(Preferences* replacement);
 
     // A store on `path`; an empty path keeps the values in memory only.
     explicit Preferences(const QString& path, QObject* parent = nullptr);

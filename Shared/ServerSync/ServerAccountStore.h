@@ -6,6 +6,7 @@
 #include "Shared/ServerSync/KeychainStore.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/ServerSyncError.h"
+#include "Shared/ServerSync/SyncDocuments.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -111,6 +112,23 @@ public:
 
     // One sync run of the open ledger store: push, then pull. Never throws; reports in `message`.
     QCoro::Task<> sync(RecordContext* context);
+    // Forgets the pull cursor and push mark of the current server, user and ledger, then syncs.
+    QCoro::Task<> resetSynchronization(RecordContext* context);
+
+    // The sync state of the current server, user and ledger scope.
+    QString pushKey() const;
+    QString cursorKey() const;
+    // This installation's identifier, created on first use.
+    QString deviceID();
+    // Applies one pulled page to the store (see RemoteChanges).
+    void apply(std::vector<SyncChange> changes, RecordContext& context);
+
+    // A push body larger than this is split; one change alone that large cannot be sent.
+    static constexpr qsizetype maxPushBodyBytes = 1'500'000;
+    // The largest payload one change may carry.
+    static constexpr qsizetype maxPayloadBytes = 262'144;
+    // The push window reaches this far before the last successful run's start.
+    static constexpr std::chrono::seconds pushOverlap{5};
 
     // The request layer.
 
@@ -135,6 +153,8 @@ public:
 
     // Tests shorten the wait for a silent server.
     void setRequestTimeoutForTesting(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    // Tests make the body limit small enough to split lists of a few changes.
+    void setPushBodyLimitForTesting(qsizetype bytes) { m_pushBodyLimit = bytes; }
 
 Q_SIGNALS:
     void signedInEmailChanged();
@@ -148,6 +168,17 @@ Q_SIGNALS:
     void supportsAccountsChanged();
 
 private:
+    // The parts of one sync run; each throws to end the run.
+    struct SyncScope;
+    template <class R>
+    QCoro::Task<> pushRecords(RecordContext* context, SyncScope scope);
+    QCoro::Task<> pushSettings(RecordContext* context, SyncScope scope);
+    QCoro::Task<> pushTombstones(SyncScope scope);
+    QCoro::Task<> sendPush(std::vector<SyncChange> changes, SyncScope scope);
+    QCoro::Task<> pullChanges(RecordContext* context, SyncScope scope);
+    // Throws when the ledger or the account changed since the run started.
+    void checkScope(const SyncScope& scope) const;
+
     // The success body of one call; every other outcome throws.
     QCoro::Task<QByteArray> send(QString path, QString method, std::optional<QByteArray> body, bool authorized, bool retry);
     ServerSyncError errorForStatus(const QString& path, int status, const QByteArray& body) const;
@@ -175,6 +206,7 @@ private:
     bool m_supportsLedgers = false;
     bool m_supportsAccounts = false;
     std::chrono::milliseconds m_requestTimeout{requestTimeout};
+    qsizetype m_pushBodyLimit = maxPushBodyBytes;
 };
 
 template <class T>

@@ -1,0 +1,263 @@
+// One sync run of ServerAccountStore: push the local changes, then pull the server's.
+#include "Shared/ServerSync/ServerAccountStore.h"
+
+#include "Models/CustomCategory.h"
+#include "Models/FinanceTransaction.h"
+#include "Models/MonthlyBudget.h"
+#include "Models/SyncRecord.h"
+#include "Platform/Preferences.h"
+#include "Platform/RecordStore/RecordContext.h"
+#include "Shared/LedgerSelection.h"
+#include "Shared/ServerSync/RemoteChanges.h"
+#include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/SyncPayloads.h"
+
+#include <QCoroTimer>
+#include <QUuid>
+
+namespace {
+
+const QString kDeviceIDKey = QStringLiteral("tallisk.server.deviceID");
+const QString kSyncPath = QStringLiteral("v1/sync");
+
+// Lets the screens run between two pages of a long run.
+QCoro::Task<> yieldToEventLoop() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
+
+QString entityName(const FinanceTransaction*) { return QStringLiteral("transaction"); }
+QString entityName(const CustomCategory*) { return QStringLiteral("category"); }
+QString entityName(const MonthlyBudget*) { return QStringLiteral("budget"); }
+
+QByteArray payloadOf(const FinanceTransaction& t)
+{
+    return ServerCoding::payload(TransactionPayload{t.amount(), t.date(), t.note(), t.categoryName(), t.categoryIcon(), t.categoryEmoji(),
+                                                    t.categoryColorName(), t.isBalanceAdjustment(), t.kindRawValue(), t.accountID(),
+                                                    t.currency()},
+                                 t.extraPayload());
+}
+
+QByteArray payloadOf(const CustomCategory& c)
+{
+    return ServerCoding::payload(CategoryPayload{c.name(), c.icon(), c.emoji(), c.colorName(), c.kindRawValue(), c.createdAt()},
+                                 c.extraPayload());
+}
+
+QByteArray payloadOf(const MonthlyBudget& b)
+{
+    return ServerCoding::payload(BudgetPayload{b.categoryName(), b.categoryIcon(), b.categoryEmoji(), b.limit(), b.monthStart()},
+                                 b.extraPayload());
+}
+
+template <class R>
+SyncChange changeOf(const R& record)
+{
+    return SyncChange{entityName(&record), record.wireID(), false, record.syncUpdatedAt(), std::nullopt, std::nullopt, payloadOf(record)};
+}
+
+std::vector<Condition> window(Instant after, Instant through)
+{
+    return {Condition::atLeast("syncUpdatedAt", after), Condition::atMost("syncUpdatedAt", through)};
+}
+
+} // namespace
+
+// What one run works on, fixed at its start: a ledger switch or sign-out during the run must not
+// send this store's changes to another space, nor file another space's cursor under this one.
+struct ServerAccountStore::SyncScope {
+    Instant after;
+    Instant through;
+    qint64 cursor = 0;
+    QString pushKey;
+    QString cursorKey;
+    QString ledgerID;
+    QString userID;
+};
+
+QString ServerAccountStore::pushKey() const
+{
+    return pushKeyPrefix + m_defaults.string(serverKey).value_or(QString()) + QLatin1Char('.') +
+           (m_session ? m_session->user.id : QStringLiteral("anonymous")) + LedgerSelection::keySuffix();
+}
+
+QString ServerAccountStore::cursorKey() const
+{
+    return cursorKeyPrefix + m_defaults.string(serverKey).value_or(QString()) + QLatin1Char('.') +
+           (m_session ? m_session->user.id : QStringLiteral("anonymous")) + LedgerSelection::keySuffix();
+}
+
+QString ServerAccountStore::deviceID()
+{
+    if (const std::optional<QString> stored = m_defaults.string(kDeviceIDKey))
+        return *stored;
+    const QString created = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_defaults.setString(kDeviceIDKey, created);
+    return created;
+}
+
+void ServerAccountStore::apply(std::vector<SyncChange> changes, RecordContext& context)
+{
+    RemoteChanges::apply(std::move(changes), context);
+}
+
+void ServerAccountStore::checkScope(const SyncScope& scope) const
+{
+    if (!m_session || m_session->user.id != scope.userID)
+        throw ServerSyncError::notSignedIn();
+    if (m_ledgerID != scope.ledgerID)
+        throw ServerSyncError::response(QStringLiteral("Синхронизация прервана: выбрано другое пространство."));
+}
+
+QCoro::Task<> ServerAccountStore::sync(RecordContext* context)
+{
+    if (!m_session || m_isBusy || !context)
+        co_return;
+    setBusy(true);
+    setMessage(std::nullopt);
+    try {
+        context->save();
+        co_await refreshCapabilities();
+        if (!m_ledgerID.isEmpty() && !supportsLedgers())
+            throw ServerSyncError::response(QStringLiteral("Сервер не поддерживает общие бюджеты. Выберите личное пространство."));
+        if (!m_session)
+            throw ServerSyncError::notSignedIn();
+
+        SyncScope scope;
+        scope.through = Clock::now();
+        scope.pushKey = pushKey();
+        scope.cursorKey = cursorKey();
+        scope.ledgerID = m_ledgerID;
+        scope.userID = m_session->user.id;
+        const std::optional<Instant> watermark = m_defaults.instant(scope.pushKey);
+        // A watermark well in the future means the clock was set back: push everything again.
+        scope.after = watermark && *watermark - scope.through <= pushOverlap ? *watermark - pushOverlap : Instants::distantPast();
+        scope.cursor = std::max<qint64>(m_defaults.integer(scope.cursorKey).value_or(0), 0);
+
+        co_await pushRecords<FinanceTransaction>(context, scope);
+        co_await pushRecords<CustomCategory>(context, scope);
+        co_await pushRecords<MonthlyBudget>(context, scope);
+        if (m_session && m_capabilities && m_capabilities->contract > 1)
+            co_await pushSettings(context, scope);
+        co_await pushTombstones(scope);
+        co_await pullChanges(context, scope);
+
+        m_defaults.setInstant(scope.pushKey, scope.through);
+        const Instant finished = Clock::now();
+        setLastSyncAt(finished);
+        m_defaults.setInstant(lastSyncKey, finished);
+        setMessage(QStringLiteral("Синхронизация завершена."));
+        setBusy(false);
+    } catch (const std::exception& error) {
+        setMessage(ServerSyncError::describe(error));
+        setBusy(false);
+    }
+}
+
+QCoro::Task<> ServerAccountStore::resetSynchronization(RecordContext* context)
+{
+    if (m_isBusy)
+        co_return;
+    m_defaults.remove(cursorKey());
+    m_defaults.remove(pushKey());
+    setMessage(QStringLiteral("Запущена полная пересинхронизация…"));
+    co_await sync(context);
+}
+
+template <class R>
+QCoro::Task<> ServerAccountStore::pushRecords(RecordContext* context, SyncScope scope)
+{
+    // Pages follow the (time, id) order from the last record sent rather than an offset, so a record
+    // edited or deleted on the watch while the run waits cannot shift the pages and leave one unsent.
+    std::vector<Condition> next;
+    for (;;) {
+        std::vector<Condition> predicate = window(scope.after, scope.through);
+        predicate.insert(predicate.end(), next.begin(), next.end());
+        const auto page = context->fetch(FetchDescriptor<R>{predicate, {{"syncUpdatedAt", true}, {"id", true}}, syncBatchSize});
+        if (page.empty())
+            co_return;
+        std::vector<SyncChange> changes;
+        changes.reserve(page.size());
+        for (const auto& record : page)
+            changes.push_back(changeOf(*record));
+        next = {Condition::rowAfter({"syncUpdatedAt", "id"}, {sqlValue(page.back()->syncUpdatedAt()), sqlValue(page.back()->id())})};
+        const bool full = page.size() == size_t(syncBatchSize);
+        co_await sendPush(std::move(changes), scope);
+        if (!full)
+            co_return;
+        co_await yieldToEventLoop();
+    }
+}
+
+QCoro::Task<> ServerAccountStore::pushSettings(RecordContext* context, SyncScope scope)
+{
+    std::vector<Condition> predicate = window(scope.after, scope.through);
+    predicate.push_back(Condition::equal("entityName", QStringLiteral("setting")));
+    std::vector<SyncChange> changes;
+    for (const auto& record : context->fetch(FetchDescriptor<SyncRecord>{predicate}))
+        changes.push_back(SyncChange{record->entityName(), record->recordID(), false, record->syncUpdatedAt(), std::nullopt,
+                                     std::nullopt, record->payload()});
+    co_await sendPush(std::move(changes), scope);
+}
+
+QCoro::Task<> ServerAccountStore::pushTombstones(SyncScope scope)
+{
+    for (std::int64_t offset = 0;;) {
+        const std::vector<SyncDeletionRecord> page = SyncDeletionStore::page(scope.through, offset, syncBatchSize);
+        if (page.empty())
+            co_return;
+        std::vector<SyncChange> changes;
+        changes.reserve(page.size());
+        for (const SyncDeletionRecord& entry : page)
+            changes.push_back(SyncChange{entry.entity, entry.recordID, true, entry.updatedAt, std::nullopt, std::nullopt, std::nullopt});
+        offset += std::int64_t(page.size());
+        co_await sendPush(std::move(changes), scope);
+        if (page.size() < size_t(syncBatchSize))
+            co_return;
+        co_await yieldToEventLoop();
+    }
+}
+
+QCoro::Task<> ServerAccountStore::sendPush(std::vector<SyncChange> changes, SyncScope scope)
+{
+    if (changes.empty())
+        co_return;
+    for (const SyncChange& change : changes)
+        if (change.payload && change.payload->size() > maxPayloadBytes)
+            throw ServerSyncError::response(QStringLiteral("Одна из операций содержит слишком большую заметку для синхронизации."));
+
+    // Copies of the changes share their payload bytes, so keeping the list for a split is cheap.
+    QByteArray body = ServerCoding::encode(SyncRequest{scope.cursor, deviceID(), changes, false});
+    if (body.size() > m_pushBodyLimit) {
+        if (changes.size() == 1)
+            throw ServerSyncError::response(QStringLiteral("Одна запись слишком велика для отправки на сервер."));
+        body.clear();
+        const auto middle = changes.begin() + qsizetype(changes.size() / 2);
+        std::vector<SyncChange> first(changes.begin(), middle);
+        std::vector<SyncChange> second(middle, changes.end());
+        changes.clear();
+        co_await sendPush(std::move(first), scope);
+        co_await sendPush(std::move(second), scope);
+        co_return;
+    }
+    checkScope(scope);
+    co_await request<SyncResponse>(kSyncPath, QStringLiteral("POST"), std::optional<QByteArray>(std::move(body)), true, true);
+}
+
+QCoro::Task<> ServerAccountStore::pullChanges(RecordContext* context, SyncScope scope)
+{
+    for (qint64 cursor = scope.cursor;;) {
+        checkScope(scope);
+        SyncRequest pull{cursor, deviceID(), {}, true};
+        const SyncResponse response = co_await request<SyncResponse>(kSyncPath, QStringLiteral("POST"), std::move(pull), true, true);
+        if (response.cursor < cursor)
+            throw ServerSyncError::response(QStringLiteral("Сервер вернул некорректный курсор синхронизации."));
+        checkScope(scope);
+        apply(response.changes, *context);
+        context->save();
+        m_defaults.setInteger(scope.cursorKey, response.cursor);
+        if (!response.hasMore.value_or(false))
+            co_return;
+        if (response.cursor <= cursor)
+            throw ServerSyncError::response(QStringLiteral("Сервер не смог продолжить постраничную синхронизацию."));
+        cursor = response.cursor;
+        co_await yieldToEventLoop();
+    }
+}
