@@ -1,3 +1,4 @@
+#include "Shared/ServerSync/SyncPayloads.h"
 #include "tests/unit/sync/SyncRunFixture.h"
 
 #include <QTcpServer>
@@ -175,6 +176,210 @@ TEST_F(SyncRunTest, PagesStayCompleteWhenRecordsChangeDuringThePush)
             sent.insert(change.id);
     EXPECT_EQ(sent.size(), 250u) << "no operation of the window is skipped";
     EXPECT_EQ(watch.message(), kDone);
+}
+
+TEST_F(SyncRunTest, SettingsArePushedOnlyToServersWithAccounts)
+{
+    context().insert(std::make_shared<SyncRecord>(QStringLiteral("setting"), QStringLiteral("baseCurrency"), QByteArray(R"({"value":"EUR"})"),
+                                                  kSyncEpoch - 1s));
+    server.contract.reset();
+
+    watch.sync();
+
+    EXPECT_EQ(client().capabilities()->contract, 1);
+    EXPECT_TRUE(pushedChanges().empty());
+    EXPECT_EQ(watch.message(), kDone);
+
+    // Still inside the next run's window (its watermark overlap), so it goes out once the server can take it.
+    server.contract = 2;
+    Clock::setNowForTesting(kSyncEpoch + 2s);
+    watch.sync();
+
+    EXPECT_EQ(idsOf(pushedChanges()), QStringLiteral("setting:baseCurrency"));
+}
+
+TEST_F(SyncRunTest, APayloadOverTheLimitStopsTheRunBeforeItsListIsSent)
+{
+    const auto noteFilling = [](qsizetype payloadBytes) {
+        FinanceTransaction probe(QUuid::createUuid(), 1, kSyncEpoch, QString(), QStringLiteral("Продукты"), QStringLiteral("cart.fill"),
+                                 QString(), QStringLiteral("auto"), false, TransactionKind::expense, std::nullopt, std::nullopt, kSyncEpoch);
+        const qsizetype empty = ServerCoding::payload(TransactionPayload{1, kSyncEpoch, QString(), probe.categoryName(), probe.categoryIcon(),
+                                                                         QString(), probe.categoryColorName(), false, QStringLiteral("expense"),
+                                                                         std::nullopt, std::nullopt},
+                                                      std::nullopt)
+                                    .size();
+        return QString(payloadBytes - empty, QLatin1Char('x'));
+    };
+    auto fits = watch.addTransaction(1, kSyncEpoch - 2s);
+    fits->setNote(noteFilling(ServerAccountStore::maxPayloadBytes));
+    fits->setSyncUpdatedAt(kSyncEpoch - 2s);
+
+    watch.sync();
+    EXPECT_EQ(watch.message(), kDone);
+    ASSERT_EQ(pushedChanges().size(), 1u);
+    EXPECT_EQ(pushedChanges()[0].payload->size(), ServerAccountStore::maxPayloadBytes);
+
+    auto tooLarge = watch.addTransaction(1, kSyncEpoch + 1s);
+    tooLarge->setNote(noteFilling(ServerAccountStore::maxPayloadBytes + 1));
+    tooLarge->setSyncUpdatedAt(kSyncEpoch + 1s);
+    Clock::setNowForTesting(kSyncEpoch + 2s);
+    const size_t before = server.pushes().size();
+    watch.sync();
+
+    EXPECT_EQ(watch.message(), QStringLiteral("Одна из операций содержит слишком большую заметку для синхронизации."));
+    EXPECT_EQ(server.pushes().size(), before);
+    EXPECT_EQ(Preferences::standard().instant(client().pushKey()), kSyncEpoch) << "the watermark stays at the last good run";
+}
+
+TEST_F(SyncRunTest, OversizedBodiesAreSplitInHalves)
+{
+    for (int i = 0; i < 5; ++i)
+        watch.addTransaction(i, kSyncEpoch - std::chrono::seconds(10 - i))->setNote(QString(1000, QLatin1Char('n')));
+    for (auto& t : watch.all<FinanceTransaction>())
+        t->setSyncUpdatedAt(kSyncEpoch - 1s);
+    // Room for three changes of this size in one body, not four.
+    client().setPushBodyLimitForTesting(3 * 1300 + 400);
+
+    watch.sync();
+
+    EXPECT_EQ(pushSizes(server), (std::vector<size_t>{2, 3}));
+    EXPECT_EQ(watch.message(), kDone);
+
+    client().setPushBodyLimitForTesting(900);
+    watch.addTransaction(9, Clock::now())->setNote(QString(1000, QLatin1Char('n')));
+    watch.sync();
+    EXPECT_EQ(watch.message(), QStringLiteral("Одна запись слишком велика для отправки на сервер."));
+}
+
+TEST_F(SyncRunTest, PulledCursorsMustNotGoBackAndPagesMustAdvance)
+{
+    const QString goal = QStringLiteral(R"({"entity":"goal","id":"G","deleted":false,"updatedAt":"2025-01-01T00:00:00Z","payload":{"n":1}})");
+    const auto page = [&](int cursor, std::optional<bool> hasMore) {
+        QString body = QStringLiteral(R"({"cursor":%1,"changes":[%2],"serverTime":"2025-01-01T00:00:00Z"%3})")
+                           .arg(cursor)
+                           .arg(goal)
+                           .arg(hasMore ? QStringLiteral(",\"hasMore\":") + (*hasMore ? "true" : "false") : QString());
+        return FakeResponse::json(200, body.toUtf8());
+    };
+    struct Case {
+        const char* name;
+        int cursor;
+        std::optional<bool> hasMore;
+        QString message;
+        bool applied;
+    };
+    const std::vector<Case> cases{
+        {"same cursor, no more pages", 7, false, kDone, true},
+        {"hasMore absent reads as false", 9, std::nullopt, kDone, true},
+        {"same cursor but more announced", 7, true, QStringLiteral("Сервер не смог продолжить постраничную синхронизацию."), true},
+        {"cursor went back", 6, false, QStringLiteral("Сервер вернул некорректный курсор синхронизации."), false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Preferences::standard().setInteger(client().cursorKey(), 7);
+        http.enqueue(QStringLiteral("/v1/sync"), page(c.cursor, c.hasMore));
+
+        watch.sync();
+
+        EXPECT_EQ(watch.message(), c.message) << c.name;
+        EXPECT_EQ(watch.all<SyncRecord>().size(), c.applied ? 1u : 0u) << c.name;
+        EXPECT_EQ(Preferences::standard().integer(client().cursorKey()), c.applied ? c.cursor : 7) << c.name;
+        watch = Watch();
+        Preferences::standard().clear();
+        watch.signIn(http.address());
+    }
+}
+
+TEST_F(SyncRunTest, FullResyncForgetsOnlyThisScopesStateAndStartsOver)
+{
+    watch.addTransaction(1, kSyncEpoch - 1h);
+    watch.sync();
+    const QString otherScope = QStringLiteral("tallisk.server.cursor.https://other.example.com.user-1");
+    Preferences::standard().setInteger(otherScope, 99);
+    SyncDeletionStore::add(QStringLiteral("budget"), QUuid::createUuid().toString(QUuid::WithoutBraces), kSyncEpoch + 1h);
+    Clock::setNowForTesting(kSyncEpoch + 1h);
+    const size_t pushesBefore = pushedChanges().size();
+
+    runTask(client().resetSynchronization(&context()));
+
+    EXPECT_EQ(watch.message(), kDone);
+    EXPECT_EQ(server.pulls().back().cursor, 0);
+    EXPECT_EQ(pushedChanges().size(), pushesBefore + 2) << "the old operation again, and the still pending deletion";
+    EXPECT_EQ(Preferences::standard().integer(otherScope), 99);
+
+    FakeResponse slow = FakeResponse::json(200, R"({"contract":2,"ledgers":true})");
+    slow.delay = 200ms;
+    http.enqueue(QStringLiteral("/v1/capabilities"), slow);
+    auto running = client().sync(&context());
+    runTask(client().resetSynchronization(&context()));
+    EXPECT_TRUE(Preferences::standard().contains(client().cursorKey()));
+    runTask(std::move(running));
+}
+
+TEST_F(SyncRunTest, SharedLedgersTravelUnderTheirHeaderAndNeedServerSupport)
+{
+    client().selectLedger(ServerLedger{QStringLiteral("L-7"), QStringLiteral("Семья"), std::nullopt});
+    watch.addTransaction(5, kSyncEpoch - 1s);
+
+    watch.sync();
+
+    EXPECT_EQ(watch.message(), kDone);
+    EXPECT_EQ(server.records(QStringLiteral("L-7")).size(), 1u);
+    EXPECT_TRUE(server.records().empty());
+    for (const RecordedRequest& request : http.requestsTo(QStringLiteral("/v1/sync")))
+        EXPECT_EQ(request.header("x-tallisk-ledger"), QByteArray("L-7"));
+    EXPECT_TRUE(client().cursorKey().endsWith(QStringLiteral(".ledger.") + client().ledgerScope(QStringLiteral("L-7"))));
+
+    server.offersLedgers = false;
+    const size_t requests = http.requestsTo(QStringLiteral("/v1/sync")).size();
+    watch.sync();
+    EXPECT_EQ(watch.message(), QStringLiteral("Сервер не поддерживает общие бюджеты. Выберите личное пространство."));
+    EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/sync")).size(), requests);
+}
+
+TEST_F(SyncRunTest, SwitchingToThePersonalSpaceDuringARunStopsIt)
+{
+    client().selectLedger(ServerLedger{QStringLiteral("L-7"), QStringLiteral("Семья"), std::nullopt});
+    for (int i = 0; i < 150; ++i)
+        watch.addTransaction(i, kSyncEpoch - std::chrono::seconds(200 - i));
+    FakeResponse slow = FakeResponse::json(200, R"({"cursor":0,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})");
+    slow.delay = 200ms;
+    http.enqueue(QStringLiteral("/v1/sync"), slow);
+
+    auto task = client().sync(&context());
+    while (http.requestsTo(QStringLiteral("/v1/sync")).empty())
+        spinEventLoop(5ms);
+    client().selectLedger(std::nullopt);
+    runTask(std::move(task));
+
+    EXPECT_EQ(watch.message(), QStringLiteral("Синхронизация прервана: выбрано другое пространство."));
+    EXPECT_TRUE(server.records().empty()) << "nothing of the shared ledger reaches the personal space";
+}
+
+TEST_F(SyncRunTest, UnknownPayloadFieldsGoBackToTheServer)
+{
+    const QUuid id = QUuid::createUuid();
+    SyncChange remote{QStringLiteral("transaction"), id.toString(QUuid::WithoutBraces), false, kSyncEpoch - 1h, std::nullopt, std::nullopt,
+                      QByteArray(R"({"amount":3,"date":"2025-01-01T00:00:00Z","note":"old","categoryName":"Дом","categoryIcon":"house.fill",)"
+                                 R"("categoryEmoji":"","categoryColorName":"auto","isBalanceAdjustment":false,"kindRawValue":"expense",)"
+                                 R"("receipt":{"shop":"Лента","lines":[1,2]}})")};
+    server.store(remote);
+    watch.sync();
+    auto pulled = watch.all<FinanceTransaction>();
+    ASSERT_EQ(pulled.size(), 1u);
+
+    pulled[0]->setNote(QStringLiteral("new"));
+    pulled[0]->setSyncUpdatedAt(Clock::now() + 1s);
+    Clock::setNowForTesting(kSyncEpoch + 2s);
+    watch.sync();
+
+    const SyncChange sent = pushedChanges().back();
+    const JSONValue payload = ServerCoding::decodeValue(*sent.payload);
+    ASSERT_TRUE(payload.asObject());
+    const JSONValue::Object& fields = *payload.asObject();
+    ASSERT_TRUE(fields.count("receipt"));
+    EXPECT_EQ(fields.at("receipt"), ServerCoding::decodeValue(R"({"shop":"Лента","lines":[1,2]})"));
+    EXPECT_EQ(*fields.at("note").asString(), "new");
 }
 
 } // namespace
