@@ -64,6 +64,9 @@ FakeResponse FakeSyncServer::sync(const RecordedRequest& request)
     } catch (const std::exception&) {
         return FakeResponse::error(400, QStringLiteral("invalid_json"), QStringLiteral("Cannot read the request"));
     }
+    if (intercept)
+        if (std::optional<FakeResponse> replaced = intercept(body))
+            return *replaced;
     const QString ledger = QString::fromUtf8(request.header("x-tallisk-ledger").value_or(QByteArray()));
     SyncResponse response;
     response.serverTime = Clock::now();

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -29,6 +30,8 @@ public:
     std::optional<QSet<QString>> acceptedTokens;
     // Refreshing hands out "access-<n>" tokens and adds them to the accepted ones.
     int refreshCount = 0;
+    // Sees every readable sync request first; an answer it gives replaces the normal one.
+    std::function<std::optional<FakeResponse>(const SyncRequest&)> intercept;
 
     // The latest state of every record of `ledger` ("" for the personal space), in sequence order.
     std::vector<SyncChange> records(const QString& ledger = QString()) const;
