@@ -1,0 +1,39 @@
+import QtQuick
+import TalliskWatch.Components
+
+// A label: a symbol and a title in one line. With a TintedIconLabelStyle only the symbol takes the
+// style's tint.
+Row {
+    id: label
+
+    property string text
+    property string systemName
+    property string textStyle: "body"
+    property color color: Theme.primaryText
+    property TintedIconLabelStyle labelStyle: null
+    property int maximumLineCount: 1
+    // Set by a parent that gives the label a fixed width.
+    property real availableWidth: -1
+
+    spacing: labelStyle ? Dims.labelIconSpacing : Dims.labelIconSpacing * 2
+
+    SymbolIcon {
+        id: icon
+        anchors.verticalCenter: label.maximumLineCount === 1 ? parent.verticalCenter : undefined
+        name: label.systemName
+        size: Theme.textSize(label.textStyle)
+        color: label.labelStyle ? label.labelStyle.tint : label.color
+    }
+
+    WatchText {
+        anchors.verticalCenter: label.maximumLineCount === 1 ? parent.verticalCenter : undefined
+        width: label.availableWidth >= 0
+               ? Math.min(implicitWidth, Math.max(0, label.availableWidth - icon.width - label.spacing))
+               : implicitWidth
+        text: label.text
+        textStyle: label.textStyle
+        color: label.color
+        wrapMode: label.maximumLineCount > 1 ? Text.Wrap : Text.NoWrap
+        maximumLineCount: label.maximumLineCount
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import TalliskWatch.Components
+
+// A row that opens another screen: symbol, title, and a chevron.
+Basic.AbstractButton {
+    id: entry
+
+    property string systemName
+    property color tint: Theme.tint
+
+    implicitWidth: Dims.touchTarget * 3
+    implicitHeight: Math.max(Dims.touchTarget, row.implicitHeight + 2 * Dims.controlPaddingY)
+    leftPadding: Dims.controlPaddingX
+    rightPadding: Dims.controlPaddingX
+
+    background: Rectangle {
+        radius: Dims.controlRadius
+        color: entry.down ? Theme.surfacePressed : Theme.surface
+    }
+
+    contentItem: Item {
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            spacing: Dims.rowSpacing
+            SymbolIcon {
+                id: icon
+                anchors.verticalCenter: parent.verticalCenter
+                name: entry.systemName
+                size: Dims.iconMedium
+                color: entry.tint
+            }
+            WatchText {
+                anchors.verticalCenter: parent.verticalCenter
+                width: row.width - icon.width - chevron.width - 2 * row.spacing
+                text: entry.text
+                textStyle: "body"
+            }
+            SymbolIcon {
+                id: chevron
+                anchors.verticalCenter: parent.verticalCenter
+                name: "chevron.right"
+                size: Dims.iconSmall
+                color: Theme.tertiaryText
+            }
+        }
+    }
+}

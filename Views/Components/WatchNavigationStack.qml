@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import TalliskWatch.Components
+
+// The push/pop stack of screens with its header, and the host of one sheet at a time. Every page
+// it shows gets the shared `environment` and itself as `navigation`.
+FocusScope {
+    id: stack
+
+    property QtObject environment
+    // The first page, as a URL or Component; pushed once the stack exists.
+    property var initialPage
+    property var initialProperties: ({})
+    // When set, the root page shows this button in the header's leading place (a sheet's cancel).
+    property string cancelText: ""
+    // The stack that presented this one as a sheet.
+    property Item presenter: null
+
+    readonly property int depth: view.depth
+    readonly property Item currentPage: view.currentItem
+    readonly property bool sheetShown: sheetLoader.item !== null
+
+    function push(page, properties) {
+        return view.push(page, withEnvironment(properties))
+    }
+    function pop() {
+        if (view.depth > 1)
+            view.pop()
+    }
+    // Shows `page` as a sheet over everything, in a stack of its own with a cancel button.
+    function presentSheet(page, properties) {
+        sheetLoader.setSource(Qt.resolvedUrl("WatchSheet.qml"), {
+            environment: stack.environment,
+            presenter: stack,
+            page: page,
+            pageProperties: properties || ({})
+        })
+    }
+    function dismissSheet() {
+        // Later, so that a sheet can close itself from its own button's click.
+        Qt.callLater(function() { sheetLoader.source = "" })
+    }
+    // Closes the sheet this stack is shown in.
+    function dismiss() {
+        if (presenter)
+            presenter.dismissSheet()
+    }
+
+    function withEnvironment(properties) {
+        const merged = Object.assign({}, properties || {})
+        merged.environment = stack.environment
+        merged.navigation = stack
+        return merged
+    }
+
+    Item {
+        id: header
+        objectName: "navigationHeader"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: Dims.headerInsetTop
+        height: Dims.headerHeight
+        z: 1
+
+        Basic.AbstractButton {
+            id: back
+            objectName: stack.depth > 1 ? "navigationBack" : "sheetCancel"
+            visible: stack.depth > 1 || stack.cancelText !== ""
+            anchors.left: parent.left
+            anchors.leftMargin: Dims.headerInsetX - Dims.pt(4)
+            anchors.verticalCenter: parent.verticalCenter
+            height: Dims.touchTarget
+            width: Math.max(Dims.touchTarget, backContent.implicitWidth + Dims.pt(8))
+            onClicked: {
+                if (stack.depth > 1)
+                    stack.pop()
+                else
+                    stack.dismiss()
+            }
+            contentItem: Item {
+                Row {
+                    id: backContent
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Dims.pt(4)
+                    spacing: 0
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: stack.depth > 1
+                        name: "chevron.left"
+                        size: Dims.iconLarge
+                        color: Theme.tint
+                        opacity: back.down ? 0.5 : 1
+                    }
+                    WatchText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: stack.depth === 1
+                        text: stack.cancelText
+                        textStyle: "body"
+                        color: Theme.tint
+                        opacity: back.down ? 0.5 : 1
+                    }
+                }
+            }
+            background: null
+        }
+
+        WatchText {
+            id: titleText
+            objectName: "navigationTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: back.visible ? back.right : parent.left
+            anchors.leftMargin: back.visible ? Dims.pt(2) : Dims.headerInsetX
+            anchors.right: parent.right
+            anchors.rightMargin: Dims.headerInsetX
+            horizontalAlignment: Dims.round ? Text.AlignHCenter : (back.visible ? Text.AlignRight : Text.AlignLeft)
+            text: stack.currentPage ? stack.currentPage.title : ""
+            textStyle: "headline"
+            color: Theme.tint
+        }
+    }
+
+    Basic.StackView {
+        id: view
+        objectName: "navigationView"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        clip: true
+        focus: true
+    }
+
+    Loader {
+        id: sheetLoader
+        objectName: "sheetHost"
+        anchors.fill: parent
+        z: 2
+    }
+
+    Component.onCompleted: {
+        if (initialPage)
+            view.push(initialPage, withEnvironment(initialProperties), Basic.StackView.Immediate)
+    }
+}
