@@ -1,0 +1,130 @@
+#pragma once
+
+#include "App/CurrencyContextProvider.h"
+#include "App/LedgerStore.h"
+#include "App/PeriodicSync.h"
+#include "Models/DisplayColor.h"
+#include "Models/FinanceTransaction.h"
+#include "Models/FinanceTransfer.h"
+#include "Platform/DateInterval.h"
+#include "Platform/RecordStore/LiveQuery.h"
+#include "Utilities/FinancePeriodSummary.h"
+#include "Utilities/MoneyTotal.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <set>
+
+#include "Shared/ServerSync/ServerAccountStore.h"
+
+// The home screen's state and figures: the total balance, this month's income and expense, the
+// missing-rate warning, the feature entries, the four newest operations and the title. Everything
+// is recomputed from the store's live queries and the currency context, once per event-loop turn
+// in which any of them changed. While `active`, it keeps the store in step with the server.
+class HomeScreenModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(LedgerStore* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(CurrencyContextProvider* currency READ currency WRITE setCurrency NOTIFY currencyChanged)
+    Q_PROPERTY(ServerAccountStore* account READ account WRITE setAccount NOTIFY accountChanged)
+    // True while the screen is shown: a sync at once, then every two minutes.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+
+    Q_PROPERTY(QString title READ title NOTIFY accountStateChanged)
+    Q_PROPERTY(bool showsAccounts READ showsAccounts NOTIFY accountStateChanged)
+    // Maps with "text", "symbol", "screen" (the QML file's name) and "objectName".
+    Q_PROPERTY(QVariantList featureEntries READ featureEntries NOTIFY accountStateChanged)
+
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY figuresChanged)
+    // Empty when every currency could be converted.
+    Q_PROPERTY(QString missingRateWarning READ missingRateWarning NOTIFY figuresChanged)
+    Q_PROPERTY(QString incomeText READ incomeText NOTIFY figuresChanged)
+    Q_PROPERTY(QString expenseText READ expenseText NOTIFY figuresChanged)
+    // Maps with "categoryName", "systemName", "emoji", "tint" (a PaletteColors token), "amountText", "isIncome".
+    Q_PROPERTY(QVariantList recentTransactions READ recentTransactions NOTIFY figuresChanged)
+
+public:
+    static constexpr int recentCount = 4;
+
+    explicit HomeScreenModel(QObject* parent = nullptr);
+    ~HomeScreenModel() override;
+
+    LedgerStore* store() const { return m_store; }
+    void setStore(LedgerStore* store);
+    CurrencyContextProvider* currency() const { return m_currency; }
+    void setCurrency(CurrencyContextProvider* currency);
+    ServerAccountStore* account() const { return m_account; }
+    void setAccount(ServerAccountStore* account);
+    bool active() const { return m_active; }
+    void setActive(bool active);
+
+    QString title() const { return navigationTitle(m_account); }
+    bool showsAccounts() const { return showsAccountsEntry(m_account); }
+    QVariantList featureEntries() const;
+
+    const QString& balanceText() const { return m_balanceText; }
+    const QString& missingRateWarning() const { return m_missingRateWarning; }
+    const QString& incomeText() const { return m_incomeText; }
+    const QString& expenseText() const { return m_expenseText; }
+    const QVariantList& recentTransactions() const { return m_recent; }
+
+    const MoneyTotal& total() const { return m_total; }
+    const FinancePeriodSummary& monthSummary() const { return m_month; }
+    PeriodicSync& periodicSync() { return m_periodicSync; }
+
+    // Recomputes every figure now instead of at the end of the turn.
+    void refresh();
+
+    void classBegin() override;
+    void componentComplete() override;
+
+    // The calendar month around `now` in the device zone; 30 days from `now` when there is none.
+    static DateInterval monthInterval(Instant now);
+    static std::set<QString> missingRates(const MoneyTotal& total, const FinancePeriodSummary& month);
+    // The badge colour of an operation: its own colour name unless "auto", then its built-in
+    // category's colour, else forest.
+    static DisplayColor transactionTint(const FinanceTransaction& transaction);
+    // "+" for income, "−" (U+2212) otherwise, and the stored amount in the operation's own currency.
+    static QString signedAmount(const FinanceTransaction& transaction, const CurrencyContext& context);
+    static bool showsAccountsEntry(const ServerAccountStore* account);
+    static QString navigationTitle(const ServerAccountStore* account);
+
+Q_SIGNALS:
+    void storeChanged();
+    void currencyChanged();
+    void accountChanged();
+    void activeChanged();
+    void accountStateChanged();
+    void figuresChanged();
+
+private:
+    void scheduleRefresh();
+
+    QPointer<LedgerStore> m_store;
+    QPointer<CurrencyContextProvider> m_currency;
+    QPointer<ServerAccountStore> m_account;
+    QMetaObject::Connection m_currencyConnection;
+    QList<QMetaObject::Connection> m_accountConnections;
+    std::unique_ptr<LiveQuery<FinanceTransaction>> m_transactions;
+    std::unique_ptr<LiveQuery<FinanceTransfer>> m_transfers;
+    bool m_active = false;
+    bool m_complete = true;
+    bool m_refreshScheduled = false;
+
+    MoneyTotal m_total;
+    FinancePeriodSummary m_month;
+    QString m_balanceText;
+    QString m_missingRateWarning;
+    QString m_incomeText;
+    QString m_expenseText;
+    QVariantList m_recent;
+
+    PeriodicSync m_periodicSync;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform/RecordStore/RecordContainer.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+// One open ledger store as the screens hold it: QML passes it from screen to screen, the screen
+// models read and write its main context.
+class LedgerStore : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Stores are opened by the app.")
+    Q_PROPERTY(QString scope READ scope CONSTANT)
+public:
+    LedgerStore(QString scope, std::shared_ptr<RecordContainer> container, QObject* parent = nullptr);
+
+    const QString& scope() const { return m_scope; }
+    RecordContext& context() const { return m_container->mainContext(); }
+    const std::shared_ptr<RecordContainer>& container() const { return m_container; }
+
+private:
+    QString m_scope;
+    std::shared_ptr<RecordContainer> m_container;
+};

@@ -1,0 +1,219 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import TalliskWatch
+import TalliskWatch.Components
+
+// The home screen: the balance card, this month's tiles, quick entry, the feature entries and the
+// newest operations. While it is the screen on top, it keeps the store in step with the server.
+WatchScrollPage {
+    id: page
+    objectName: "WatchHomeView"
+    title: home.title
+
+    HomeScreenModel {
+        id: home
+        store: page.environment ? page.environment.store : null
+        currency: page.environment ? page.environment.currencyContext : null
+        account: page.environment ? page.environment.account : null
+        active: page.Basic.StackView.status === Basic.StackView.Active
+    }
+
+    component WatchMetric: Rectangle {
+        id: tile
+
+        property string title
+        property string symbol
+        property string amount
+        property color tint
+
+        implicitHeight: tileColumn.implicitHeight + 2 * Dims.tilePadding
+        radius: Dims.tileRadius
+        color: Theme.withOpacity(tint, 0.14)
+
+        Column {
+            id: tileColumn
+            x: Dims.tilePadding
+            y: Dims.tilePadding
+            width: tile.width - 2 * Dims.tilePadding
+            spacing: Dims.tileSpacing
+
+            IconLabel {
+                text: tile.title
+                systemName: tile.symbol
+                textStyle: "caption2"
+                color: Theme.secondaryText
+                labelStyle: TintedIconLabelStyle { tint: tile.tint }
+                availableWidth: tileColumn.width
+            }
+            WatchText {
+                objectName: tile.objectName + "Amount"
+                width: tileColumn.width
+                text: tile.amount
+                textStyle: "caption"
+                font.weight: Font.Bold
+                color: tile.tint
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Theme.textSize("caption") * 0.65
+            }
+        }
+    }
+
+    GradientRect {
+        id: card
+        objectName: "balanceCard"
+        width: parent.width
+        height: cardColumn.implicitHeight + 2 * Dims.cardPadding
+        radius: Dims.cardRadius
+        startColor: TalliskPalette.cardTop
+        endColor: TalliskPalette.cardBottom
+
+        Column {
+            id: cardColumn
+            x: Dims.cardPadding
+            y: Dims.cardPadding
+            width: card.width - 2 * Dims.cardPadding
+            spacing: Dims.cardSpacing
+
+            Row {
+                spacing: Dims.headerRowSpacing
+                opacity: 0.85
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "wallet.bifold"
+                    size: Theme.textSize("caption2")
+                    font.weight: Font.DemiBold
+                    color: TalliskPalette.mint
+                }
+                WatchText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Общий баланс"
+                    textStyle: "caption"
+                    color: TalliskPalette.mint
+                }
+            }
+            WatchText {
+                objectName: "balanceText"
+                width: cardColumn.width
+                text: home.balanceText
+                textStyle: "title3"
+                font.weight: Font.Bold
+                color: Theme.onFill
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Theme.textSize("title3") * 0.7
+            }
+            IconLabel {
+                objectName: "missingRateWarning"
+                visible: home.missingRateWarning !== ""
+                text: home.missingRateWarning
+                systemName: "exclamationmark.triangle"
+                textStyle: "caption2"
+                color: Theme.onFill
+                maximumLineCount: 2
+                availableWidth: cardColumn.width
+            }
+        }
+    }
+
+    Row {
+        id: tiles
+        width: parent.width
+        spacing: Dims.tileRowSpacing
+        readonly property real tileWidth: (width - spacing) / 2
+        readonly property real tileHeight: Math.max(incomeTile.implicitHeight, expenseTile.implicitHeight)
+
+        WatchMetric {
+            id: incomeTile
+            objectName: "incomeTile"
+            width: tiles.tileWidth
+            height: tiles.tileHeight
+            title: "Доходы"
+            symbol: "arrow.down.left"
+            amount: home.incomeText
+            tint: TalliskPalette.income
+        }
+        WatchMetric {
+            id: expenseTile
+            objectName: "expenseTile"
+            width: tiles.tileWidth
+            height: tiles.tileHeight
+            title: "Расходы"
+            symbol: "arrow.up.right"
+            amount: home.expenseText
+            tint: TalliskPalette.expense
+        }
+    }
+
+    WatchButton {
+        objectName: "addTransactionButton"
+        width: parent.width
+        text: "Добавить операцию"
+        systemName: "plus.circle.fill"
+        tint: TalliskPalette.forest
+        prominent: true
+        onClicked: page.navigation.presentSheet(Qt.resolvedUrl("WatchAddTransactionView.qml"), {})
+    }
+
+    Column {
+        id: entries
+        width: parent.width
+        spacing: Dims.entrySpacing
+
+        Repeater {
+            model: home.featureEntries
+            delegate: NavigationEntry {
+                required property var modelData
+                objectName: modelData.objectName
+                width: entries.width
+                text: modelData.text
+                systemName: modelData.symbol
+                onClicked: page.navigation.push(Qt.resolvedUrl(modelData.screen + ".qml"), {})
+            }
+        }
+    }
+
+    WatchText {
+        objectName: "recentHeading"
+        visible: home.recentTransactions.length > 0
+        text: "Последние"
+        textStyle: "headline"
+    }
+
+    Repeater {
+        model: home.recentTransactions
+        delegate: Row {
+            id: recentRow
+            required property var modelData
+            objectName: "recentRow"
+            width: page.flickable.width - 2 * Dims.pageInsetX
+            spacing: Dims.rowSpacing
+
+            CategoryIconView {
+                anchors.verticalCenter: parent.verticalCenter
+                systemName: recentRow.modelData.systemName
+                emoji: recentRow.modelData.emoji
+                tint: Theme.resolve(recentRow.modelData.tint)
+                size: recentRow.modelData.emoji !== "" ? Dims.badgeEmoji : Dims.badgeSymbol
+                containerSize: Dims.badgeContainer
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: recentRow.width - Dims.badgeContainer - recentRow.spacing
+                spacing: Dims.rowTextSpacing
+                WatchText {
+                    objectName: "recentName"
+                    width: parent.width
+                    text: recentRow.modelData.categoryName
+                    textStyle: "caption"
+                }
+                WatchText {
+                    objectName: "recentAmount"
+                    width: parent.width
+                    text: recentRow.modelData.amountText
+                    textStyle: "caption2"
+                    font.weight: Font.DemiBold
+                    color: recentRow.modelData.isIncome ? TalliskPalette.income : Theme.secondaryText
+                }
+            }
+        }
+    }
+}

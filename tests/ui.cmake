@@ -1,0 +1,26 @@
+# The app's screen models (tests/unit/app) and screens (tests/ui) need its QML modules. Without the
+# app in the build, its library is still built for them.
+if(NOT TALLISK_BUILD_APP OR NOT EXISTS ${CMAKE_SOURCE_DIR}/App/CMakeLists.txt)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/App/CMakeLists.txt AND NOT TARGET tallisk_app)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/App ${CMAKE_BINARY_DIR}/App)
+  endif()
+endif()
+
+if(TARGET test_app)
+  # Resolved once App/ has been read, which the top level does after the tests.
+  target_link_libraries(test_app PRIVATE tallisk_app)
+endif()
+
+# The screens themselves: the real QML on the offscreen platform. Its own main makes a GUI application.
+file(GLOB TALLISK_UI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+if(TALLISK_UI_TEST_SOURCES)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Quick QuickControls2 Test)
+  add_executable(test_ui ${TALLISK_UI_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/support/StoreFixtures.cpp)
+  set_target_properties(test_ui PROPERTIES AUTOMOC ON)
+  target_include_directories(test_ui PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(test_ui PRIVATE tallisk_ui tallisk_core GTest::gtest Qt6::Test Qt6::QuickControls2)
+  gtest_discover_tests(test_ui
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${TALLISK_TEST_ENV}" TIMEOUT 300)
+endif()

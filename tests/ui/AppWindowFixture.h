@@ -1,0 +1,169 @@
+#pragma once
+
+#include "App/AppSetup.h"
+#include "App/TalliskWatchApp.h"
+#include "Models/FinanceTransaction.h"
+#include "Platform/Calendar.h"
+#include "Platform/DeviceLocale.h"
+#include "Platform/KeychainInMemory.h"
+#include "Platform/Preferences.h"
+#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/TalliskModelContainer.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+// The real app window on the offscreen platform, over in-memory stores (one per scope) and a sync
+// client with an in-memory keychain.
+class AppWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Preferences::standard().clear();
+        DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
+        Calendar::setTimeZoneForTesting(QTimeZone("Europe/Moscow"));
+        TalliskModelContainer::setOpenerForTesting([](const Schema& schema, const StoreConfiguration& configuration) {
+            return RecordContainer::open(schema, StoreConfiguration{configuration.name, true, true});
+        });
+        account = std::make_unique<ServerAccountStore>(Preferences::standard(), std::make_shared<KeychainInMemory>());
+        app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        app.reset();
+        account.reset();
+        TalliskModelContainer::setOpenerForTesting(nullptr);
+        DeviceLocale::setForTesting(std::nullopt);
+        Calendar::setTimeZoneForTesting(std::nullopt);
+        Clock::setNowForTesting(std::nullopt);
+    }
+
+    QQuickWindow& show()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        AppSetup::prepareEngine(*engine);
+        engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(app.get())}});
+        engine->load(AppSetup::mainUrl());
+        if (engine->rootObjects().isEmpty())
+            throw std::runtime_error("main.qml did not load");
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            throw std::runtime_error("the window was not shown");
+        settle();
+        return *window;
+    }
+
+    // Lets transitions end and the screen models' queued refreshes run.
+    void settle(int milliseconds = 50) { QTest::qWait(milliseconds); }
+
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000)
+    {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+
+    // Every item of the scene by its visual parents: delegates of repeaters and pages of stacks
+    // are not always QObject children of what shows them.
+    QList<QQuickItem*> items(const QString& name) const
+    {
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == name)
+                found << item;
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        if (window)
+            walk(window->contentItem());
+        return found;
+    }
+
+    QQuickItem* find(const QString& name) const
+    {
+        const auto all = items(name);
+        return all.isEmpty() ? nullptr : all.constFirst();
+    }
+
+    // The shown item of that name, the topmost screen's one when several exist.
+    QQuickItem* visibleItem(const QString& name) const
+    {
+        QQuickItem* found = nullptr;
+        for (QQuickItem* item : items(name))
+            if (item->isVisible())
+                found = item;
+        return found;
+    }
+
+    QString text(const QString& name) const
+    {
+        QQuickItem* item = visibleItem(name);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    int countVisible(const QString& name) const
+    {
+        int count = 0;
+        for (QQuickItem* item : items(name))
+            count += item->isVisible() ? 1 : 0;
+        return count;
+    }
+
+    // Scrolls the page so that the item is in view, as a finger would.
+    void scrollTo(QQuickItem* item)
+    {
+        for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+            if (up->objectName() != QLatin1String("pageFlickable"))
+                continue;
+            auto* content = up->property("contentItem").value<QQuickItem*>();
+            const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+            const qreal most = std::max<qreal>(0, up->property("contentHeight").toReal() - up->height());
+            up->setProperty("contentY", std::clamp(top - (up->height() - item->height()) / 2, qreal(0), most));
+            settle(20);
+            return;
+        }
+    }
+
+    void tap(QQuickItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        scrollTo(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        settle(30);
+    }
+    void tap(const QString& name) { tap(visibleItem(name)); }
+
+    // The depth of the navigation stack of the screen tree now shown.
+    int depth() const
+    {
+        QQuickItem* navigation = find(QStringLiteral("navigation"));
+        return navigation ? navigation->property("depth").toInt() : -1;
+    }
+
+    RecordContext& personalStore() { return app->store()->context(); }
+
+    std::shared_ptr<FinanceTransaction> addTransaction(RecordContext& context, double amount, TransactionKind kind,
+                                                       const QString& category, Instant date)
+    {
+        auto transaction = std::make_shared<FinanceTransaction>(
+            QUuid::createUuid(), amount, date, QString(), category, QStringLiteral("cart.fill"), QString(),
+            QStringLiteral("auto"), false, kind, std::nullopt, std::nullopt, Clock::now());
+        context.insert(transaction);
+        return transaction;
+    }
+
+    std::unique_ptr<ServerAccountStore> account;
+    std::unique_ptr<TalliskWatchApp> app;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+};

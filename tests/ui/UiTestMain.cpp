@@ -1,0 +1,31 @@
+#include "App/AppSetup.h"
+
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+TALLISK_IMPORT_QML_MODULES
+
+// The screens' tests: a GUI application on the offscreen platform, with every file in a private folder.
+int main(int argc, char** argv)
+{
+    QTemporaryDir sandbox;
+    const QByteArray root = sandbox.path().toUtf8();
+    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tallisk"));
+    QCoreApplication::setApplicationName(QStringLiteral("TalliskWatch"));
+
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

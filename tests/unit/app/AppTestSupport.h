@@ -1,0 +1,63 @@
+#pragma once
+
+#include "App/LedgerStore.h"
+#include "Models/FinanceTransaction.h"
+#include "Platform/KeychainInMemory.h"
+#include "Platform/Preferences.h"
+#include "Shared/ServerSync/KeychainStore.h"
+#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/TalliskModelContainer.h"
+#include "tests/support/StoreFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A screen's surroundings: an in-memory ledger store and a sync client on the standard preferences
+// and an in-memory keychain, signed in or not.
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Preferences::standard().clear();
+        Clock::setNowForTesting(std::nullopt);
+        store = std::make_unique<LedgerStore>(QString(), makeMemoryStore());
+    }
+    void TearDown() override { Clock::setNowForTesting(std::nullopt); }
+
+    RecordContext& context() { return store->context(); }
+
+    // A client that restores a session (when `signedIn`) and the given server contract at start.
+    ServerAccountStore& account(bool signedIn = false, std::optional<qint64> contract = std::nullopt)
+    {
+        if (signedIn) {
+            const ServerSession session{QStringLiteral("access"), QStringLiteral("refresh"),
+                                        Clock::now() + std::chrono::hours(1),
+                                        ServerUser{QStringLiteral("user-1"), QStringLiteral("anna@example.com")}};
+            keychain->add(KeychainStore::service, ServerAccountStore::sessionKey, ServerCoding::encode(session));
+        }
+        if (contract)
+            Preferences::standard().setBytes(ServerAccountStore::capabilitiesKey,
+                                             ServerCoding::encode(ServerCapabilities{*contract, std::nullopt}));
+        m_account = std::make_unique<ServerAccountStore>(Preferences::standard(), keychain);
+        return *m_account;
+    }
+
+    std::shared_ptr<FinanceTransaction> addTransaction(double amount, Instant date, TransactionKind kind = TransactionKind::expense,
+                                                       const QString& category = QStringLiteral("Продукты"),
+                                                       std::optional<QString> currency = std::nullopt)
+    {
+        auto transaction = std::make_shared<FinanceTransaction>(
+            QUuid::createUuid(), amount, date, QString(), category, QStringLiteral("cart.fill"), QString(),
+            QStringLiteral("auto"), false, kind, std::nullopt, std::move(currency), Clock::now());
+        context().insert(transaction);
+        return transaction;
+    }
+
+    std::shared_ptr<KeychainInMemory> keychain = std::make_shared<KeychainInMemory>();
+    std::unique_ptr<LedgerStore> store;
+
+private:
+    std::unique_ptr<ServerAccountStore> m_account;
+};

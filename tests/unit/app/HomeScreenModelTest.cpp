@@ -1,0 +1,307 @@
+#include "App/CurrencyContextProvider.h"
+#include "App/HomeScreenModel.h"
+#include "Models/ExchangeRate.h"
+#include "Models/FinanceAccount.h"
+#include "Models/FinanceCategory.h"
+#include "Platform/Calendar.h"
+#include "Platform/DeviceLocale.h"
+#include "Shared/TalliskPalette.h"
+#include "tests/unit/app/AppTestSupport.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace {
+
+Instant local(const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    return Instants::fromMillis(QDateTime(QDate(year, month, day), QTime(hour, minute, second), zone).toMSecsSinceEpoch());
+}
+
+struct MonthCase {
+    const char* zone;
+    // Now, and the first local midnight of its month and of the next.
+    int year, month, day;
+    int nextYear, nextMonth;
+};
+
+class MonthIntervalTest : public ::testing::TestWithParam<MonthCase> {
+protected:
+    void TearDown() override { Calendar::setTimeZoneForTesting(std::nullopt); }
+};
+
+TEST_P(MonthIntervalTest, StartsAtTheFirstLocalMidnightAndEndsAtTheNextMonths)
+{
+    const MonthCase& c = GetParam();
+    const QTimeZone zone(c.zone);
+    Calendar::setTimeZoneForTesting(zone);
+
+    const DateInterval month = HomeScreenModel::monthInterval(local(zone, c.year, c.month, c.day, 13, 30));
+
+    EXPECT_EQ(month.start, local(zone, c.year, c.month, 1));
+    EXPECT_EQ(month.end, local(zone, c.nextYear, c.nextMonth, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, MonthIntervalTest,
+                         ::testing::Values(MonthCase{"Europe/Moscow", 2024, 5, 17, 2024, 6},
+                                           MonthCase{"UTC", 2024, 12, 31, 2025, 1},
+                                           // Spring forward and fall back inside the month.
+                                           MonthCase{"America/New_York", 2024, 3, 20, 2024, 4},
+                                           MonthCase{"Europe/Berlin", 2024, 10, 28, 2024, 11},
+                                           MonthCase{"Pacific/Auckland", 2024, 2, 29, 2024, 3}));
+
+TEST(MonthInterval, WithoutAUsableZoneIsThirtyDaysFromNow)
+{
+    Calendar::setTimeZoneForTesting(QTimeZone("Not/AZone"));
+    const Instant now = Instants::fromSeconds(1700000000);
+
+    const DateInterval month = HomeScreenModel::monthInterval(now);
+
+    Calendar::setTimeZoneForTesting(std::nullopt);
+    EXPECT_EQ(month.start, now);
+    EXPECT_EQ(month.end, now + std::chrono::seconds(2592000));
+}
+
+struct TintCase {
+    const char* colorName;
+    const char* categoryName;
+    DisplayColor expected;
+};
+
+class TransactionTintTest : public ::testing::TestWithParam<TintCase> {};
+
+TEST_P(TransactionTintTest, FollowsColourNameThenBuiltInCategoryThenForest)
+{
+    const TintCase& c = GetParam();
+    FinanceTransaction transaction;
+    transaction.setCategoryColorName(QString::fromUtf8(c.colorName));
+    transaction.setCategoryName(QString::fromUtf8(c.categoryName));
+
+    EXPECT_EQ(HomeScreenModel::transactionTint(transaction), c.expected);
+}
+
+using S = DisplayColor::System;
+INSTANTIATE_TEST_SUITE_P(Rules, TransactionTintTest,
+                         ::testing::Values(TintCase{"orange", "Зарплата", DisplayColor::named(S::Orange)},
+                                           TintCase{"coral", "Продукты", DisplayColor::rgb(0.98, 0.38, 0.38)},
+                                           // Not "auto" exactly: its own (unknown) name, which reads as indigo.
+                                           TintCase{"Auto", "Транспорт", DisplayColor::named(S::Indigo)},
+                                           TintCase{"auto", "Транспорт", DisplayColor::named(S::Blue)},
+                                           TintCase{"auto", "Подарок", DisplayColor::named(S::Pink)},
+                                           TintCase{"auto", "Кофе", TalliskPalette::forest()},
+                                           TintCase{"auto", "", TalliskPalette::forest()}));
+
+TEST(HomeScreenRules, WarningListsTheCurrenciesMissingInTheTotalOrTheMonth)
+{
+    MoneyTotal total{0, {QStringLiteral("USD"), QStringLiteral("GEL")}};
+    FinancePeriodSummary month{0, 0, {QStringLiteral("EUR"), QStringLiteral("USD")}};
+
+    const std::set<QString> missing = HomeScreenModel::missingRates(total, month);
+
+    EXPECT_EQ(missing, (std::set<QString>{QStringLiteral("EUR"), QStringLiteral("GEL"), QStringLiteral("USD")}));
+    EXPECT_EQ(CurrencyContext().missingRateWarning(missing),
+              QStringLiteral("нет курса EUR→RUB, нет курса GEL→RUB, нет курса USD→RUB"));
+}
+
+class HomeScreenModelTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
+        Calendar::setTimeZoneForTesting(zone);
+        Clock::setNowForTesting(local(zone, 2024, 5, 17, 12));
+    }
+    void TearDown() override
+    {
+        DeviceLocale::setForTesting(std::nullopt);
+        Calendar::setTimeZoneForTesting(std::nullopt);
+        ScreenTest::TearDown();
+    }
+
+    void attach(HomeScreenModel& model)
+    {
+        provider.setStore(store.get());
+        model.setStore(store.get());
+        model.setCurrency(&provider);
+        finishEventLoopTurn();
+    }
+
+    const QTimeZone zone{"Europe/Moscow"};
+    CurrencyContextProvider provider;
+};
+
+TEST_F(HomeScreenModelTest, AnEmptyStoreShowsZeroAndNoRecentOperations)
+{
+    HomeScreenModel model;
+    attach(model);
+
+    EXPECT_EQ(model.balanceText(), QStringLiteral("0\u00a0₽"));
+    EXPECT_EQ(model.incomeText(), QStringLiteral("0\u00a0₽"));
+    EXPECT_EQ(model.expenseText(), QStringLiteral("0\u00a0₽"));
+    EXPECT_TRUE(model.missingRateWarning().isEmpty());
+    EXPECT_TRUE(model.recentTransactions().isEmpty());
+}
+
+TEST_F(HomeScreenModelTest, TheMonthTilesCountFromTheFirstLocalInstantOfTheMonth)
+{
+    const Instant monthStart = local(zone, 2024, 5, 1);
+    addTransaction(100, monthStart, TransactionKind::expense);
+    addTransaction(40, monthStart - std::chrono::seconds(1), TransactionKind::expense);
+    addTransaction(250, monthStart + std::chrono::hours(30), TransactionKind::income);
+    addTransaction(7, local(zone, 2024, 6, 1), TransactionKind::income);
+
+    HomeScreenModel model;
+    attach(model);
+
+    EXPECT_EQ(model.monthSummary().expense, 100);
+    EXPECT_EQ(model.monthSummary().income, 250);
+    EXPECT_EQ(model.total().cents, (250 + 7 - 100 - 40) * 100);
+    EXPECT_EQ(model.expenseText(), QStringLiteral("100\u00a0₽"));
+    EXPECT_EQ(model.balanceText(), QStringLiteral("117\u00a0₽"));
+}
+
+TEST_F(HomeScreenModelTest, ListsTheFourNewestOperationsNewestFirstWithSignedAmountsInTheirOwnCurrency)
+{
+    const Instant base = local(zone, 2024, 5, 10);
+    // Inserted out of date order.
+    for (int day : {3, 9, 1, 7, 0, 8, 2, 6, 5, 4})
+        addTransaction(10 + day, base + std::chrono::hours(24 * day), TransactionKind::expense, QStringLiteral("Day %1").arg(day));
+    auto income = addTransaction(1500, base + std::chrono::hours(24 * 9 + 1), TransactionKind::income, QStringLiteral("Зарплата"),
+                                 QStringLiteral("usd"));
+    income->setCategoryEmoji(QStringLiteral("💰"));
+
+    HomeScreenModel model;
+    attach(model);
+
+    QStringList names;
+    QStringList amounts;
+    for (const QVariant& row : model.recentTransactions()) {
+        names << row.toMap().value(QStringLiteral("categoryName")).toString();
+        amounts << row.toMap().value(QStringLiteral("amountText")).toString();
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Зарплата"), QStringLiteral("Day 9"), QStringLiteral("Day 8"), QStringLiteral("Day 7")}));
+    EXPECT_EQ(amounts, (QStringList{QStringLiteral("+1\u00a0500\u00a0$"), QStringLiteral("\u221219\u00a0₽"),
+                                    QStringLiteral("\u221218\u00a0₽"), QStringLiteral("\u221217\u00a0₽")}));
+    const QVariantMap first = model.recentTransactions().front().toMap();
+    EXPECT_TRUE(first.value(QStringLiteral("isIncome")).toBool());
+    EXPECT_EQ(first.value(QStringLiteral("emoji")).toString(), QStringLiteral("💰"));
+    EXPECT_EQ(first.value(QStringLiteral("tint")).toString(), QStringLiteral("green"));
+    EXPECT_FALSE(model.recentTransactions().at(1).toMap().value(QStringLiteral("isIncome")).toBool());
+    // The dollar operation has no rate.
+    EXPECT_EQ(model.missingRateWarning(), QStringLiteral("нет курса USD→RUB"));
+}
+
+TEST_F(HomeScreenModelTest, FiguresFollowTheStoreAndTheContextWithoutBeingAskedTo)
+{
+    HomeScreenModel model;
+    attach(model);
+    int announcements = 0;
+    QObject::connect(&model, &HomeScreenModel::figuresChanged, [&] { ++announcements; });
+
+    addTransaction(12.5, Clock::now(), TransactionKind::expense, QStringLiteral("Продукты"), QStringLiteral("EUR"));
+    addTransaction(3, Clock::now(), TransactionKind::expense);
+    finishEventLoopTurn();
+
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(model.balanceText(), QStringLiteral("-3\u00a0₽"));
+    EXPECT_EQ(model.missingRateWarning(), QStringLiteral("нет курса EUR→RUB"));
+    EXPECT_EQ(model.recentTransactions().size(), 2);
+
+    auto rate = std::make_shared<ExchangeRate>(QStringLiteral("rate-1"), Clock::now());
+    rate->setFrom(QStringLiteral("EUR"));
+    rate->setTo(QStringLiteral("RUB"));
+    rate->setRate(QStringLiteral("100"));
+    rate->setDate(Clock::now() - std::chrono::hours(1));
+    context().insert(rate);
+    finishEventLoopTurn();
+
+    EXPECT_EQ(model.balanceText(), QStringLiteral("-1\u00a0253\u00a0₽"));
+    EXPECT_TRUE(model.missingRateWarning().isEmpty());
+
+    Preferences::standard().setString(CurrencyContextProvider::currencyCodeKey, QStringLiteral("EUR"));
+    finishEventLoopTurn();
+
+    // The operation without a currency or account now counts in euros.
+    EXPECT_EQ(model.expenseText(), QStringLiteral("15,50\u00a0€"));
+    EXPECT_TRUE(model.missingRateWarning().isEmpty());
+}
+
+struct GateCase {
+    bool signedIn;
+    std::optional<qint64> contract;
+    bool showsAccounts;
+};
+
+class AccountsEntryTest : public ScreenTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(AccountsEntryTest, ShowsOnlyWithASessionAndContractTwoOrLater)
+{
+    const GateCase& c = GetParam();
+    HomeScreenModel model;
+    model.setAccount(&account(c.signedIn, c.contract));
+
+    QStringList texts;
+    for (const QVariant& entry : model.featureEntries())
+        texts << entry.toMap().value(QStringLiteral("text")).toString();
+
+    EXPECT_EQ(model.showsAccounts(), c.showsAccounts);
+    EXPECT_EQ(texts.contains(QStringLiteral("Счета")), c.showsAccounts);
+    EXPECT_EQ(texts.size(), c.showsAccounts ? 7 : 6);
+    EXPECT_EQ(texts.mid(c.showsAccounts ? 1 : 0),
+              (QStringList{QStringLiteral("Аналитика"), QStringLiteral("Все операции"), QStringLiteral("Бюджеты"),
+                           QStringLiteral("Категории"), QStringLiteral("Корректировка"), QStringLiteral("Настройки")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, AccountsEntryTest,
+                         ::testing::Values(GateCase{false, std::nullopt, false}, GateCase{false, 2, false},
+                                           GateCase{true, std::nullopt, false}, GateCase{true, 1, false},
+                                           GateCase{true, 2, true}, GateCase{true, 3, true}));
+
+TEST_F(HomeScreenModelTest, TheAccountsEntryAppearsWhenACapabilityRefreshRaisesTheContract)
+{
+    HomeScreenModel model;
+    ServerAccountStore& client = account(true, 1);
+    model.setAccount(&client);
+    int announcements = 0;
+    QObject::connect(&model, &HomeScreenModel::accountStateChanged, [&] { ++announcements; });
+
+    client.setCapabilities(ServerCapabilities{2, true});
+
+    EXPECT_TRUE(model.showsAccounts());
+    EXPECT_EQ(announcements, 1);
+}
+
+TEST_F(HomeScreenModelTest, TheTitleIsTheSharedBudgetsNameWhileOneIsOpen)
+{
+    HomeScreenModel model;
+    EXPECT_EQ(model.title(), QStringLiteral("Баланс"));
+
+    Preferences::standard().setString(ServerAccountStore::ledgerIDKey, QString());
+    Preferences::standard().setString(ServerAccountStore::ledgerNameKey, QStringLiteral("Старое имя"));
+    model.setAccount(&account());
+    EXPECT_EQ(model.title(), QStringLiteral("Баланс"));
+
+    Preferences::standard().setString(ServerAccountStore::ledgerIDKey, QStringLiteral("L-1"));
+    Preferences::standard().setString(ServerAccountStore::ledgerNameKey, QStringLiteral("Семья"));
+    model.setAccount(&account());
+    EXPECT_EQ(model.title(), QStringLiteral("Семья"));
+}
+
+TEST_F(HomeScreenModelTest, SyncsOnlyWhileActive)
+{
+    HomeScreenModel model;
+    model.setStore(store.get());
+    model.setAccount(&account());
+    int pauses = 0;
+    model.periodicSync().setPauseForTesting([&](std::chrono::milliseconds, std::function<void()>) { ++pauses; });
+
+    model.setActive(true);
+    EXPECT_TRUE(model.periodicSync().isRunning());
+    EXPECT_EQ(pauses, 1);
+
+    model.setActive(false);
+    EXPECT_FALSE(model.periodicSync().isRunning());
+}
+
+} // namespace
