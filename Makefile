@@ -31,5 +31,21 @@ fuzz: bootstrap
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@scripts/run-fuzzers $(FUZZ_DIR)
 
+# Opens the watch window; without a display there is nothing to open it on.
+run: bootstrap
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ "$$QT_QPA_PLATFORM" != offscreen ]; then \
+	  echo "make run: no display here (DISPLAY and WAYLAND_DISPLAY are unset); use 'make snapshots' for PNGs of every screen, or run it under a virtual display (xvfb-run -a make run)"; \
+	else \
+	  cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_APP=ON && \
+	  cmake --build $(RELEASE_DIR) -j $(JOBS) --target TalliskWatch && \
+	  $(RELEASE_DIR)/App/TalliskWatch; \
+	fi
+
+# Every screen as PNG, light and dark, rectangular and round, rendered offscreen.
+snapshots: bootstrap
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_APP=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tallisk-snapshots
+	$(RELEASE_DIR)/App/tools/tallisk-snapshots $(BUILD_DIR)/snapshots
+
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Platform/Instant.h"
+#include "Platform/RecordStore/RecordContext.h"
+
+#include <QString>
+
+// A believable, deterministic ledger for screenshots and start-up measurements: `operations`
+// operations over the three months before `now` in roubles, dollars (with a rate) and euros
+// (without one, so the missing-rate warning shows), three accounts, a custom category with an
+// emoji, and one balance adjustment.
+namespace DemoLedger {
+
+void fill(RecordContext& context, int operations, Instant now);
+
+// The id of a demo operation to open in the editor: a plain expense and a balance adjustment.
+QString expenseID();
+QString adjustmentID();
+
+} // namespace DemoLedger

@@ -1,0 +1,211 @@
+// Renders every screen of the app to PNG files, offscreen, from a fixed demo ledger: in light and
+// dark, on the rectangular watch and on a round one.
+//
+//   tallisk-snapshots [OUTPUT_DIR]          (default build/snapshots)
+//   tallisk-snapshots --fill-store COUNT    fills the personal store under XDG_DATA_HOME with a
+//                                           COUNT-operation demo ledger and exits (start-up benchmark)
+
+#include "App/AppSetup.h"
+#include "App/TalliskWatchApp.h"
+#include "Platform/Calendar.h"
+#include "Platform/DeviceLocale.h"
+#include "Platform/KeychainInMemory.h"
+#include "Platform/Preferences.h"
+#include "Shared/ServerSync/KeychainStore.h"
+#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/TalliskModelContainer.h"
+#include "tools/DemoLedger.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <cstdio>
+#include <cstdlib>
+
+TALLISK_IMPORT_QML_MODULES
+
+namespace {
+
+struct ScreenShape {
+    const char* name;
+    int width;
+    int height;
+    bool round;
+};
+
+constexpr ScreenShape kShapes[] = {{"rect", 198, 242, false}, {"round", 198, 198, true}};
+
+struct Shot {
+    QString name;
+    // "push" or "sheet", and the screen's file.
+    QString how;
+    QString screen;
+    QVariantMap properties;
+};
+
+void settle(QQuickWindow& window)
+{
+    // Transitions and the queued first refresh of the screen models.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 700)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    window.requestUpdate();
+    QCoreApplication::processEvents();
+}
+
+QObject* findByName(QObject& root, const QString& name) { return root.findChild<QObject*>(name); }
+
+int fillStore(int count)
+{
+    auto container = TalliskModelContainer::make(QString());
+    DemoLedger::fill(container->mainContext(), count, Clock::now());
+    container->mainContext().save();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QStringList arguments = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
+
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("--fill-store")) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Tallisk"));
+        QCoreApplication::setApplicationName(QStringLiteral("TalliskWatch"));
+        return fillStore(arguments[1].toInt());
+    }
+
+    const QString output = QDir().absoluteFilePath(arguments.value(0, QStringLiteral("build/snapshots")));
+    // Nothing of the user's own ledger, preferences or keychain is touched.
+    QTemporaryDir sandbox;
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, (sandbox.path() + u'/' + QString::fromLatin1(variable)).toLocal8Bit());
+
+    AppSetup::prepareProcess();
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("Tallisk"));
+    QGuiApplication::setApplicationName(QStringLiteral("TalliskWatch"));
+    QDir().mkpath(output);
+
+    const QTimeZone zone("Europe/Moscow");
+    DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
+    Calendar::setTimeZoneForTesting(zone);
+    Clock::setNowForTesting(Instants::fromMillis(QDateTime(QDate(2024, 5, 17), QTime(12, 0), zone).toMSecsSinceEpoch()));
+
+    Preferences& preferences = Preferences::standard();
+    // Signed in to a server on this machine that is not there: the accounts entry shows, and the
+    // home screen's sync fails at once without leaving the machine.
+    preferences.setString(ServerAccountStore::serverKey, QStringLiteral("http://127.0.0.1:9"));
+    preferences.setBytes(ServerAccountStore::capabilitiesKey, ServerCoding::encode(ServerCapabilities{2, true}));
+    auto keychain = std::make_shared<KeychainInMemory>();
+    keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
+                  ServerCoding::encode(ServerSession{QStringLiteral("demo"), QStringLiteral("demo"),
+                                                     Clock::now() + std::chrono::hours(24 * 365),
+                                                     ServerUser{QStringLiteral("demo"), QStringLiteral("demo@example.com")}}));
+    ServerAccountStore account(preferences, keychain);
+
+    TalliskWatchApp app(preferences, account);
+    DemoLedger::fill(app.store()->context(), 300, Clock::now());
+    app.store()->context().save();
+
+    std::vector<Shot> shots{{QStringLiteral("home"), QString(), QString(), {}}};
+    for (const char* screen : {"WatchAccountsView", "WatchAnalyticsView", "WatchTransactionsView", "WatchBudgetsView",
+                               "WatchCategoriesView", "WatchBalanceAdjustmentView", "WatchSettingsView"})
+        shots.push_back({QString::fromLatin1(screen).mid(5).chopped(4).toLower(), QStringLiteral("push"),
+                         QString::fromLatin1(screen), {}});
+    shots.push_back({QStringLiteral("add-new"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"), {}});
+    shots.push_back({QStringLiteral("add-edit"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
+                     {{QStringLiteral("transactionID"), DemoLedger::expenseID()}}});
+    shots.push_back({QStringLiteral("add-edit-adjustment"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
+                     {{QStringLiteral("transactionID"), DemoLedger::adjustmentID()}}});
+
+    QList<QImage> homes;
+    int written = 0;
+    for (const char* theme : {"light", "dark"}) {
+        preferences.setString(TalliskWatchApp::appThemeKey, QString::fromLatin1(theme));
+        for (const ScreenShape& shape : kShapes) {
+            QQmlApplicationEngine engine;
+            AppSetup::prepareEngine(engine);
+            engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&app)},
+                                         {QStringLiteral("screenWidth"), shape.width},
+                                         {QStringLiteral("screenHeight"), shape.height},
+                                         {QStringLiteral("round"), shape.round}});
+            engine.load(AppSetup::mainUrl());
+            auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+            if (!window) {
+                std::fputs("snapshots: the app's window did not load\n", stderr);
+                return 1;
+            }
+            for (const Shot& shot : shots) {
+                QObject* navigation = findByName(*window, QStringLiteral("navigation"));
+                if (!navigation) {
+                    std::fputs("snapshots: no navigation stack\n", stderr);
+                    return 1;
+                }
+                const QUrl url(QStringLiteral("qrc:/TalliskWatch/Screens/%1.qml").arg(shot.screen));
+                if (shot.how == QLatin1String("push"))
+                    QMetaObject::invokeMethod(navigation, "push", Q_ARG(QVariant, url), Q_ARG(QVariant, shot.properties));
+                else if (shot.how == QLatin1String("sheet"))
+                    QMetaObject::invokeMethod(navigation, "presentSheet", Q_ARG(QVariant, url), Q_ARG(QVariant, shot.properties));
+                settle(*window);
+
+                const QImage image = window->grabWindow();
+                const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(output, shot.name, QString::fromLatin1(theme),
+                                                                           QString::fromLatin1(shape.name));
+                if (image.isNull() || !image.save(file)) {
+                    std::fprintf(stderr, "snapshots: could not write %s\n", qPrintable(file));
+                    return 1;
+                }
+                ++written;
+                if (shot.name == QLatin1String("home"))
+                    homes << image;
+
+                if (shot.how == QLatin1String("push"))
+                    QMetaObject::invokeMethod(navigation, "pop");
+                else if (shot.how == QLatin1String("sheet"))
+                    QMetaObject::invokeMethod(navigation, "dismissSheet");
+                settle(*window);
+            }
+        }
+    }
+
+    // The home screen in all four looks side by side, for the README.
+    int width = 0;
+    int height = 0;
+    for (const QImage& image : homes) {
+        width += image.width();
+        height = std::max(height, image.height());
+    }
+    const int gap = 24;
+    QImage sheet(width + gap * int(homes.size() + 1), height + 2 * gap, QImage::Format_ARGB32);
+    sheet.fill(QColor(0x3a, 0x3a, 0x3c));
+    QPainter painter(&sheet);
+    int x = gap;
+    for (const QImage& image : homes) {
+        painter.drawImage(x, gap + (height - image.height()) / 2, image);
+        x += image.width() + gap;
+    }
+    painter.end();
+    sheet.save(output + QStringLiteral("/home-overview.png"));
+
+    std::printf("snapshots: %d screens written to %s\n", written, qPrintable(output));
+    return 0;
+}
