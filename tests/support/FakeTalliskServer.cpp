@@ -8,6 +8,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -115,6 +119,7 @@ std::vector<RecordedRequest> FakeTalliskServer::requestsTo(const QString& path) 
 void FakeTalliskServer::acceptConnections()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -127,6 +132,10 @@ void FakeTalliskServer::acceptConnections()
 void FakeTalliskServer::readFrom(QTcpSocket* socket)
 {
     m_buffers[socket] += socket->readAll();
+    // The client writes a request's head and body separately; acknowledging at once keeps its last
+    // segment from waiting out the delayed-acknowledgement timer (about 40 ms per large request).
+    int quickAck = 1;
+    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &quickAck, sizeof quickAck);
     // Answering can close the socket, which drops its buffer, so the buffer is looked up afresh.
     while (m_buffers.contains(socket) && socket->state() == QAbstractSocket::ConnectedState) {
         QByteArray& buffer = m_buffers[socket];
