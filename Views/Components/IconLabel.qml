@@ -19,6 +19,7 @@ Row {
 
     SymbolIcon {
         id: icon
+        visible: label.systemName !== ""
         anchors.verticalCenter: label.maximumLineCount === 1 ? parent.verticalCenter : undefined
         name: label.systemName
         size: Theme.textSize(label.textStyle)
@@ -28,7 +29,7 @@ Row {
     WatchText {
         anchors.verticalCenter: label.maximumLineCount === 1 ? parent.verticalCenter : undefined
         width: label.availableWidth >= 0
-               ? Math.min(implicitWidth, Math.max(0, label.availableWidth - icon.width - label.spacing))
+               ? Math.min(implicitWidth, Math.max(0, label.availableWidth - (icon.visible ? icon.width + label.spacing : 0)))
                : implicitWidth
         text: label.text
         textStyle: label.textStyle

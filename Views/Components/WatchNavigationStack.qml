@@ -117,6 +117,8 @@ FocusScope {
             text: stack.currentPage ? stack.currentPage.title : ""
             textStyle: "headline"
             color: Theme.tint
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Theme.textSize("headline") * 0.75
         }
     }
 

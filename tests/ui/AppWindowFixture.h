@@ -133,9 +133,21 @@ protected:
         }
     }
 
+    // Until no stack is in the middle of a push or pop: a finger waits for the screen to stand still.
+    void waitForStacks()
+    {
+        waitFor([&] {
+            for (QQuickItem* view : items(QStringLiteral("navigationView")))
+                if (view->property("busy").toBool())
+                    return false;
+            return true;
+        });
+    }
+
     void tap(QQuickItem* item)
     {
         ASSERT_NE(item, nullptr);
+        waitForStacks();
         scrollTo(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());

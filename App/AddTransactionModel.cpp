@@ -1,0 +1,399 @@
+#include "App/AddTransactionModel.h"
+
+#include "Platform/Calendar.h"
+#include "Platform/DeviceLocale.h"
+#include "Utilities/Money.h"
+
+#include <QLocale>
+#include <QUuid>
+#include <QVariantMap>
+
+namespace {
+
+QLocale deviceLocale() { return QLocale(DeviceLocale::current()); }
+
+QDateTime localDateTime(Instant instant)
+{
+    const auto millis = std::chrono::floor<std::chrono::milliseconds>(instant.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(millis, Calendar::timeZone());
+}
+
+QString lower(const QString& text) { return text.toLower(); }
+
+} // namespace
+
+AddTransactionModel::AddTransactionModel(QObject* parent) : QObject(parent) { resetForm(); }
+
+AddTransactionModel::~AddTransactionModel() = default;
+
+void AddTransactionModel::componentComplete() { loadRecord(); }
+
+void AddTransactionModel::setStore(LedgerStore* store)
+{
+    if (store == m_store)
+        return;
+    m_store = store;
+    m_customCategories.reset();
+    m_accounts.reset();
+    if (store) {
+        m_customCategories = std::make_unique<LiveQuery<CustomCategory>>(
+            store->context(), FetchDescriptor<CustomCategory>{{}, {SortKey{"createdAt", true}}});
+        m_accounts = std::make_unique<LiveQuery<FinanceAccount>>(
+            store->context(), FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true, true}}});
+        connect(m_customCategories.get(), &LiveQueryBase::changed, this, &AddTransactionModel::choicesChanged);
+        connect(m_accounts.get(), &LiveQueryBase::changed, this, &AddTransactionModel::choicesChanged);
+    }
+    Q_EMIT inputsChanged();
+    loadRecord();
+}
+
+void AddTransactionModel::setCurrency(CurrencyContextProvider* currency)
+{
+    if (currency == m_currency)
+        return;
+    if (m_currency)
+        disconnect(m_currency, nullptr, this, nullptr);
+    m_currency = currency;
+    if (currency)
+        connect(currency, &CurrencyContextProvider::contextChanged, this, &AddTransactionModel::choicesChanged);
+    Q_EMIT inputsChanged();
+    Q_EMIT choicesChanged();
+}
+
+void AddTransactionModel::setAccount(ServerAccountStore* account)
+{
+    if (account == m_account)
+        return;
+    if (m_account)
+        disconnect(m_account, nullptr, this, nullptr);
+    m_account = account;
+    if (account)
+        connect(account, &ServerAccountStore::supportsAccountsChanged, this, &AddTransactionModel::choicesChanged);
+    Q_EMIT inputsChanged();
+    Q_EMIT choicesChanged();
+}
+
+void AddTransactionModel::setTransactionID(const QString& id)
+{
+    if (id == m_transactionID)
+        return;
+    m_transactionID = id;
+    Q_EMIT inputsChanged();
+    loadRecord();
+}
+
+void AddTransactionModel::resetForm()
+{
+    m_record.reset();
+    m_kind = TransactionKind::expense;
+    m_amount = 0;
+    m_amountText.clear();
+    m_categoryName = FinanceCategory::expenseCategories().front().name;
+    m_date = Clock::now();
+    m_note.clear();
+    m_accountID.clear();
+}
+
+void AddTransactionModel::loadRecord()
+{
+    std::shared_ptr<FinanceTransaction> record;
+    const QUuid id(m_transactionID);
+    if (m_store && !id.isNull()) {
+        FetchDescriptor<FinanceTransaction> byID;
+        byID.predicate.push_back(Condition::equal("id", id));
+        byID.limit = 1;
+        const auto found = m_store->context().fetch(byID);
+        if (!found.empty())
+            record = found.front();
+    }
+    if (record != m_record || !record) {
+        resetForm();
+        if (record) {
+            m_record = record;
+            m_kind = record->kindRawValue() == QLatin1String("income") ? TransactionKind::income : TransactionKind::expense;
+            setAmount(record->amount());
+            m_categoryName = record->categoryName();
+            m_date = record->date();
+            m_note = record->note();
+            m_accountID = record->accountID().value_or(QString());
+        }
+    }
+    Q_EMIT formChanged();
+    Q_EMIT choicesChanged();
+}
+
+QString AddTransactionModel::title() const { return isEditing() ? QStringLiteral("Изменить") : QStringLiteral("Операция"); }
+
+void AddTransactionModel::setKind(TransactionKind kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    const auto& builtIn = kind == TransactionKind::income ? FinanceCategory::incomeCategories() : FinanceCategory::expenseCategories();
+    m_categoryName = builtIn.front().name;
+    Q_EMIT formChanged();
+    Q_EMIT choicesChanged();
+}
+
+void AddTransactionModel::setAmount(double amount)
+{
+    QLocale locale = deviceLocale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    m_amount = amount;
+    m_amountText = amount == 0 ? QString() : locale.toString(amount, 'f', QLocale::FloatingPointShortest);
+    Q_EMIT formChanged();
+}
+
+QString AddTransactionModel::decimalSeparator() const { return deviceLocale().decimalPoint(); }
+
+void AddTransactionModel::setAmountText(const QString& text)
+{
+    m_amountText = text;
+    QString plain = text;
+    plain.replace(decimalSeparator(), QStringLiteral("."));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    m_amount = ok ? value : 0;
+    Q_EMIT formChanged();
+}
+
+void AddTransactionModel::typeDigit(int digit)
+{
+    if (digit < 0 || digit > 9 || m_amountText.size() >= maximumAmountLength)
+        return;
+    const QString typed = QString::number(digit);
+    setAmountText(m_amountText == QLatin1String("0") ? typed : m_amountText + typed);
+}
+
+void AddTransactionModel::typeSeparator()
+{
+    const QString separator = decimalSeparator();
+    if (m_amountText.contains(separator) || m_amountText.size() + separator.size() >= maximumAmountLength)
+        return;
+    setAmountText((m_amountText.isEmpty() ? QStringLiteral("0") : m_amountText) + separator);
+}
+
+void AddTransactionModel::deleteBackward()
+{
+    if (!m_amountText.isEmpty())
+        setAmountText(m_amountText.chopped(1));
+}
+
+void AddTransactionModel::setCategoryName(const QString& name)
+{
+    if (name == m_categoryName)
+        return;
+    m_categoryName = name;
+    Q_EMIT formChanged();
+    Q_EMIT choicesChanged();
+}
+
+void AddTransactionModel::setNote(const QString& note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    Q_EMIT formChanged();
+}
+
+void AddTransactionModel::setAccountID(const QString& id)
+{
+    if (id == m_accountID)
+        return;
+    m_accountID = id;
+    Q_EMIT formChanged();
+    Q_EMIT choicesChanged();
+}
+
+void AddTransactionModel::setDateInstant(Instant date)
+{
+    m_date = date;
+    Q_EMIT formChanged();
+}
+
+QString AddTransactionModel::dateText() const
+{
+    return deviceLocale().toString(localDateTime(m_date).date(), QStringLiteral("d MMMM yyyy"));
+}
+
+int AddTransactionModel::dateYear() const { return localDateTime(m_date).date().year(); }
+int AddTransactionModel::dateMonth() const { return localDateTime(m_date).date().month(); }
+int AddTransactionModel::dateDay() const { return localDateTime(m_date).date().day(); }
+
+QStringList AddTransactionModel::monthNames() const
+{
+    const QLocale locale = deviceLocale();
+    QStringList names;
+    for (int month = 1; month <= 12; ++month)
+        names << locale.standaloneMonthName(month, QLocale::ShortFormat);
+    return names;
+}
+
+void AddTransactionModel::setDay(int year, int month, int day)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return;
+    const QDateTime current = localDateTime(m_date);
+    const QDateTime moved(QDate(year, month, std::clamp(day, 1, first.daysInMonth())), current.time(), Calendar::timeZone());
+    if (!moved.isValid())
+        return;
+    // Below the millisecond the time stays as it was, too.
+    const auto subMillis = m_date.time_since_epoch() - std::chrono::floor<std::chrono::milliseconds>(m_date.time_since_epoch());
+    setDateInstant(Instants::fromMillis(moved.toMSecsSinceEpoch()) + subMillis);
+}
+
+bool AddTransactionModel::serverSupportsAccounts() const { return m_account && m_account->supportsAccounts(); }
+
+bool AddTransactionModel::showsAccounts() const
+{
+    if (!serverSupportsAccounts())
+        return false;
+    const bool storeHasAccounts = m_accounts && !m_accounts->results().empty();
+    return storeHasAccounts || (m_record && m_record->accountID().has_value());
+}
+
+std::vector<AddTransactionModel::AccountChoice> AddTransactionModel::accountChoices() const
+{
+    std::vector<AccountChoice> choices{{QString(), QStringLiteral("Без счёта")}};
+    if (m_accounts) {
+        for (const auto& account : m_accounts->results())
+            if (!account->isArchived())
+                choices.push_back({account->syncID(), account->name()});
+    }
+    if (m_record && m_record->accountID()) {
+        const QString& own = *m_record->accountID();
+        const QString key = lower(own);
+        const bool listed = std::any_of(choices.begin() + 1, choices.end(),
+                                        [&](const AccountChoice& choice) { return lower(choice.id) == key; });
+        if (!listed)
+            choices.push_back({own, context().accountTitle(key).value_or(QString())});
+    }
+    return choices;
+}
+
+QString AddTransactionModel::effectiveCurrency() const
+{
+    if (m_record && m_accountID == m_record->accountID().value_or(QString()))
+        return context().currency(*m_record);
+    if (m_accountID.isEmpty())
+        return context().converter().base();
+    return context().accountCurrency(lower(m_accountID));
+}
+
+std::vector<FinanceCategory> AddTransactionModel::categories() const
+{
+    const bool income = m_kind == TransactionKind::income;
+    std::vector<FinanceCategory> list = income ? FinanceCategory::incomeCategories() : FinanceCategory::expenseCategories();
+    if (m_customCategories) {
+        for (const auto& custom : m_customCategories->results())
+            if ((custom->kindRawValue() == QLatin1String("income")) == income)
+                list.push_back(custom->financeCategory());
+    }
+    if (m_record) {
+        const QString& own = m_record->categoryName();
+        if (std::none_of(list.begin(), list.end(), [&](const FinanceCategory& c) { return c.name == own; }))
+            list.push_back({QStringLiteral("archived-") + m_record->id().toString(QUuid::WithoutBraces).toUpper(), own,
+                            m_record->categoryIcon(), m_record->categoryEmoji(), m_record->categoryColorName()});
+    }
+    return list;
+}
+
+bool AddTransactionModel::save()
+{
+    const double rounded = static_cast<double>(Money::cents(m_amount)) / 100.0;
+    if (!(rounded > 0) || !m_store)
+        return false;
+
+    const std::optional<QString> accountValue = m_accountID.isEmpty() ? std::nullopt : std::optional<QString>(m_accountID);
+    const std::optional<QString> currencyValue = serverSupportsAccounts() ? std::optional<QString>(effectiveCurrency()) : std::nullopt;
+    const std::vector<FinanceCategory> choices = categories();
+    const auto chosen = std::find_if(choices.begin(), choices.end(), [&](const FinanceCategory& c) { return c.name == m_categoryName; });
+    const FinanceCategory category = chosen != choices.end() ? *chosen
+        : (m_kind == TransactionKind::income ? FinanceCategory::incomeCategories() : FinanceCategory::expenseCategories()).front();
+    const Instant now = Clock::now();
+
+    if (m_record) {
+        FinanceTransaction& record = *m_record;
+        record.setAmount(rounded);
+        record.setKind(m_kind);
+        record.setCategoryName(category.name);
+        record.setCategoryIcon(category.icon);
+        record.setCategoryEmoji(category.emoji);
+        record.setCategoryColorName(category.colorName);
+        record.setDate(m_date);
+        record.setNote(m_note);
+        if (accountValue != record.accountID()) {
+            record.setAccountID(accountValue);
+            record.setCurrency(currencyValue);
+        }
+        record.setSyncUpdatedAt(now);
+        return true;
+    }
+
+    const QUuid id = QUuid::createUuid();
+    auto created = std::make_shared<FinanceTransaction>(id, rounded, m_date, m_note, category.name, category.icon, category.emoji,
+                                                        category.colorName, false, m_kind, accountValue, currencyValue, now);
+    created->setSyncID(id.toString(QUuid::WithoutBraces).toLower());
+    created->setExtraPayload(std::nullopt);
+    m_store->context().insert(created);
+    return true;
+}
+
+QVariantList AddTransactionModel::accountChoiceList() const
+{
+    QVariantList list;
+    for (const AccountChoice& choice : accountChoices())
+        list.append(QVariantMap{{QStringLiteral("id"), choice.id}, {QStringLiteral("title"), choice.title}});
+    return list;
+}
+
+int AddTransactionModel::selectedAccountIndex() const
+{
+    const auto choices = accountChoices();
+    const QString key = lower(m_accountID);
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (lower(choices[i].id) == key)
+            return int(i);
+    return -1;
+}
+
+QString AddTransactionModel::accountTitle() const
+{
+    const int index = selectedAccountIndex();
+    return index >= 0 ? accountChoices()[std::size_t(index)].title : context().accountTitle(m_accountID).value_or(QString());
+}
+
+namespace {
+QString labelOf(const FinanceCategory& category)
+{
+    return category.emoji.isEmpty() ? category.name : category.emoji + u' ' + category.name;
+}
+} // namespace
+
+QVariantList AddTransactionModel::categoryList() const
+{
+    QVariantList list;
+    for (const FinanceCategory& category : categories())
+        list.append(QVariantMap{{QStringLiteral("name"), category.name},
+                                {QStringLiteral("label"), labelOf(category)},
+                                {QStringLiteral("icon"), category.icon},
+                                {QStringLiteral("emoji"), category.emoji},
+                                {QStringLiteral("colorName"), category.colorName}});
+    return list;
+}
+
+int AddTransactionModel::selectedCategoryIndex() const
+{
+    const auto list = categories();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == m_categoryName)
+            return int(i);
+    return -1;
+}
+
+QString AddTransactionModel::categoryLabel() const
+{
+    const int index = selectedCategoryIndex();
+    return index >= 0 ? labelOf(categories()[std::size_t(index)]) : m_categoryName;
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "App/CurrencyContextProvider.h"
+#include "App/LedgerStore.h"
+#include "Models/CustomCategory.h"
+#include "Models/FinanceAccount.h"
+#include "Models/FinanceCategory.h"
+#include "Models/FinanceTransaction.h"
+#include "Platform/RecordStore/LiveQuery.h"
+#include "Shared/ServerSync/ServerAccountStore.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The add and edit operation form: its state, the choices it offers and the one write it makes.
+// Without `transactionID` it creates an operation; with the id of a stored one it edits that.
+class AddTransactionModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(LedgerStore* store READ store WRITE setStore NOTIFY inputsChanged)
+    Q_PROPERTY(CurrencyContextProvider* currency READ currency WRITE setCurrency NOTIFY inputsChanged)
+    Q_PROPERTY(ServerAccountStore* account READ account WRITE setAccount NOTIFY inputsChanged)
+    // The `id` of the operation to edit, as UUID text; empty to create one.
+    Q_PROPERTY(QString transactionID READ transactionID WRITE setTransactionID NOTIFY inputsChanged)
+
+    Q_PROPERTY(bool isEditing READ isEditing NOTIFY formChanged)
+    Q_PROPERTY(QString title READ title NOTIFY formChanged)
+    // Kind and category stay as they are for a balance adjustment.
+    Q_PROPERTY(bool isBalanceAdjustment READ isBalanceAdjustment NOTIFY formChanged)
+
+    Q_PROPERTY(bool isIncome READ isIncome WRITE setIncome NOTIFY formChanged)
+    Q_PROPERTY(QString amountText READ amountText NOTIFY formChanged)
+    Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY formChanged)
+    Q_PROPERTY(QString decimalSeparator READ decimalSeparator NOTIFY formChanged)
+    Q_PROPERTY(QString categoryName READ categoryName WRITE setCategoryName NOTIFY formChanged)
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY formChanged)
+    Q_PROPERTY(QString accountID READ accountID WRITE setAccountID NOTIFY formChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY formChanged)
+    Q_PROPERTY(int dateYear READ dateYear NOTIFY formChanged)
+    Q_PROPERTY(int dateMonth READ dateMonth NOTIFY formChanged)
+    Q_PROPERTY(int dateDay READ dateDay NOTIFY formChanged)
+    // Short month names of the device locale, January first, for the date wheels.
+    Q_PROPERTY(QStringList monthNames READ monthNames CONSTANT)
+
+    Q_PROPERTY(bool showsAccounts READ showsAccounts NOTIFY choicesChanged)
+    // Maps with "id" and "title", "Без счёта" first.
+    Q_PROPERTY(QVariantList accountChoices READ accountChoiceList NOTIFY choicesChanged)
+    Q_PROPERTY(int selectedAccountIndex READ selectedAccountIndex NOTIFY choicesChanged)
+    Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY choicesChanged)
+    Q_PROPERTY(QString effectiveCurrency READ effectiveCurrency NOTIFY choicesChanged)
+    // Maps with "name", "label" (emoji and name), "icon", "emoji", "colorName".
+    Q_PROPERTY(QVariantList categories READ categoryList NOTIFY choicesChanged)
+    Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY choicesChanged)
+    Q_PROPERTY(QString categoryLabel READ categoryLabel NOTIFY choicesChanged)
+
+    Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
+
+public:
+    struct AccountChoice {
+        QString id;
+        QString title;
+        friend bool operator==(const AccountChoice&, const AccountChoice&) = default;
+    };
+
+    // Typed amounts longer than this are not taken: nothing a watch keypad enters is larger.
+    static constexpr int maximumAmountLength = 12;
+
+    explicit AddTransactionModel(QObject* parent = nullptr);
+    ~AddTransactionModel() override;
+
+    LedgerStore* store() const { return m_store; }
+    void setStore(LedgerStore* store);
+    CurrencyContextProvider* currency() const { return m_currency; }
+    void setCurrency(CurrencyContextProvider* currency);
+    ServerAccountStore* account() const { return m_account; }
+    void setAccount(ServerAccountStore* account);
+    const QString& transactionID() const { return m_transactionID; }
+    void setTransactionID(const QString& id);
+
+    bool isEditing() const { return m_record != nullptr; }
+    QString title() const;
+    bool isBalanceAdjustment() const { return m_record && m_record->isBalanceAdjustment(); }
+
+    TransactionKind kind() const { return m_kind; }
+    // A change by the user: the category goes back to the first built-in one of the new kind.
+    void setKind(TransactionKind kind);
+    bool isIncome() const { return m_kind == TransactionKind::income; }
+    void setIncome(bool income) { setKind(income ? TransactionKind::income : TransactionKind::expense); }
+    const QString& amountText() const { return m_amountText; }
+    double amount() const { return m_amount; }
+    void setAmount(double amount);
+    QString decimalSeparator() const;
+    const QString& categoryName() const { return m_categoryName; }
+    void setCategoryName(const QString& name);
+    const QString& note() const { return m_note; }
+    void setNote(const QString& note);
+    const QString& accountID() const { return m_accountID; }
+    void setAccountID(const QString& id);
+    Instant date() const { return m_date; }
+    void setDateInstant(Instant date);
+    QString dateText() const;
+    int dateYear() const;
+    int dateMonth() const;
+    int dateDay() const;
+    QStringList monthNames() const;
+
+    // The keypad of the amount: digits, the locale's decimal separator, and deleting the last character.
+    Q_INVOKABLE void typeDigit(int digit);
+    Q_INVOKABLE void typeSeparator();
+    Q_INVOKABLE void deleteBackward();
+    // Moves the date to another day; the time of day stays.
+    Q_INVOKABLE void setDay(int year, int month, int day);
+
+    bool serverSupportsAccounts() const;
+    bool showsAccounts() const;
+    std::vector<AccountChoice> accountChoices() const;
+    QString effectiveCurrency() const;
+    std::vector<FinanceCategory> categories() const;
+    bool canSave() const { return m_amount > 0; }
+    // The choice the pickers mark: the account ignoring case, the category by exact name; -1 for none.
+    int selectedAccountIndex() const;
+    QString accountTitle() const;
+    int selectedCategoryIndex() const;
+    QString categoryLabel() const;
+
+    // Writes the operation. False when the rounded amount is not above zero: nothing is written and
+    // the form stays open.
+    Q_INVOKABLE bool save();
+
+    const std::shared_ptr<FinanceTransaction>& record() const { return m_record; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void inputsChanged();
+    void formChanged();
+    void choicesChanged();
+
+private:
+    void loadRecord();
+    void resetForm();
+    void setAmountText(const QString& text);
+    const CurrencyContext& context() const { return CurrencyContextProvider::contextOf(m_currency); }
+    QVariantList accountChoiceList() const;
+    QVariantList categoryList() const;
+
+    QPointer<LedgerStore> m_store;
+    QPointer<CurrencyContextProvider> m_currency;
+    QPointer<ServerAccountStore> m_account;
+    QList<QMetaObject::Connection> m_connections;
+    QString m_transactionID;
+    std::shared_ptr<FinanceTransaction> m_record;
+    std::unique_ptr<LiveQuery<CustomCategory>> m_customCategories;
+    std::unique_ptr<LiveQuery<FinanceAccount>> m_accounts;
+
+    TransactionKind m_kind = TransactionKind::expense;
+    QString m_amountText;
+    double m_amount = 0;
+    QString m_categoryName;
+    Instant m_date{};
+    QString m_note;
+    QString m_accountID;
+};

@@ -1,0 +1,359 @@
+#include "App/AddTransactionModel.h"
+#include "App/CurrencyContextProvider.h"
+#include "Models/CustomCategory.h"
+#include "Models/FinanceAccount.h"
+#include "Platform/Calendar.h"
+#include "Platform/DeviceLocale.h"
+#include "tests/unit/app/AppTestSupport.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace {
+
+using Choice = AddTransactionModel::AccountChoice;
+
+class AddTransactionModelTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
+        Calendar::setTimeZoneForTesting(QTimeZone("Europe/Moscow"));
+        Clock::setNowForTesting(Instants::fromSeconds(1715936400));
+        provider.setStore(store.get());
+    }
+    void TearDown() override
+    {
+        DeviceLocale::setForTesting(std::nullopt);
+        Calendar::setTimeZoneForTesting(std::nullopt);
+        ScreenTest::TearDown();
+    }
+
+    std::shared_ptr<FinanceAccount> addAccount(const QString& id, const QString& name, const QString& currency,
+                                               bool archived = false, int sortOrder = 0)
+    {
+        auto account = std::make_shared<FinanceAccount>(id, Clock::now());
+        account->setName(name);
+        account->setCurrency(currency);
+        account->setIsArchived(archived);
+        account->setSortOrder(sortOrder);
+        context().insert(account);
+        return account;
+    }
+
+    std::shared_ptr<CustomCategory> addCategory(const QString& name, TransactionKind kind, const QString& emoji, int ageDays)
+    {
+        auto category = std::make_shared<CustomCategory>(QUuid::createUuid(), name, QStringLiteral("star.fill"), emoji,
+                                                         QStringLiteral("teal"), kind, Clock::now() - std::chrono::hours(24 * ageDays),
+                                                         Clock::now());
+        context().insert(category);
+        return category;
+    }
+
+    // The form as a screen opens it: for a new operation, or for `record`.
+    std::unique_ptr<AddTransactionModel> open(ServerAccountStore& client, const std::shared_ptr<FinanceTransaction>& record = nullptr)
+    {
+        finishEventLoopTurn();
+        auto form = std::make_unique<AddTransactionModel>();
+        form->setStore(store.get());
+        form->setCurrency(&provider);
+        form->setAccount(&client);
+        if (record)
+            form->setTransactionID(record->id().toString());
+        return form;
+    }
+
+    std::vector<std::shared_ptr<FinanceTransaction>> all()
+    {
+        finishEventLoopTurn();
+        return context().fetch(FetchDescriptor<FinanceTransaction>{});
+    }
+
+    std::shared_ptr<FinanceTransaction> stored(const QString& category, std::optional<QString> accountID,
+                                               std::optional<QString> currency = std::nullopt)
+    {
+        auto record = addTransaction(40, Clock::now() - std::chrono::hours(50), TransactionKind::expense, category, currency);
+        record->setAccountID(accountID);
+        record->setCategoryIcon(QStringLiteral("tag.fill"));
+        record->setCategoryEmoji(QStringLiteral("🧾"));
+        record->setCategoryColorName(QStringLiteral("slate"));
+        record->setNote(QStringLiteral("кофе"));
+        record->setSyncID(record->id().toString(QUuid::WithoutBraces).toLower());
+        record->setExtraPayload(QByteArray(R"({"tip":1})"));
+        record->setSyncUpdatedAt(Clock::now() - std::chrono::hours(50));
+        return record;
+    }
+
+    CurrencyContextProvider provider;
+};
+
+TEST_F(AddTransactionModelTest, CreatesAnExpenseRoundedToCentsAndStampedForTheNextSync)
+{
+    auto form = open(account());
+    EXPECT_FALSE(form->isEditing());
+    EXPECT_EQ(form->title(), QStringLiteral("Операция"));
+    EXPECT_EQ(form->categoryName(), QStringLiteral("Продукты"));
+    EXPECT_FALSE(form->canSave());
+
+    form->setAmount(12.345);
+    form->setNote(QStringLiteral("хлеб"));
+    ASSERT_TRUE(form->save());
+
+    const auto records = all();
+    ASSERT_EQ(records.size(), 1u);
+    const FinanceTransaction& created = *records.front();
+    EXPECT_EQ(created.amount(), 12.35);
+    EXPECT_EQ(created.kindRawValue(), QStringLiteral("expense"));
+    EXPECT_FALSE(created.isBalanceAdjustment());
+    EXPECT_EQ(created.syncID(), created.id().toString(QUuid::WithoutBraces).toLower());
+    EXPECT_EQ(created.syncUpdatedAt(), Clock::now());
+    EXPECT_EQ(created.date(), Clock::now());
+    EXPECT_EQ(created.note(), QStringLiteral("хлеб"));
+    EXPECT_EQ(created.categoryName(), QStringLiteral("Продукты"));
+    EXPECT_EQ(created.categoryIcon(), QStringLiteral("cart.fill"));
+    EXPECT_EQ(created.categoryColorName(), QStringLiteral("orange"));
+    EXPECT_FALSE(created.accountID().has_value());
+    EXPECT_FALSE(created.currency().has_value());
+    EXPECT_FALSE(created.extraPayload().has_value());
+}
+
+TEST_F(AddTransactionModelTest, AnAmountThatRoundsToNothingWritesNothing)
+{
+    auto form = open(account());
+    for (double amount : {0.004, 0.0, -5.0}) {
+        form->setAmount(amount);
+        EXPECT_EQ(form->canSave(), amount > 0) << amount;
+        EXPECT_FALSE(form->save()) << amount;
+    }
+    EXPECT_TRUE(all().empty());
+}
+
+TEST_F(AddTransactionModelTest, ChangingTheKindStartsFromTheFirstBuiltInCategoryEachTime)
+{
+    auto form = open(account());
+    form->setCategoryName(QStringLiteral("Транспорт"));
+
+    form->setKind(TransactionKind::income);
+    EXPECT_EQ(form->categoryName(), QStringLiteral("Зарплата"));
+    form->setKind(TransactionKind::expense);
+    EXPECT_EQ(form->categoryName(), QStringLiteral("Продукты"));
+}
+
+TEST_F(AddTransactionModelTest, CategoryChoicesAreTheKindsBuiltInsThenItsCustomOnesOldestFirst)
+{
+    auto coffee = addCategory(QStringLiteral("Кофе"), TransactionKind::expense, QStringLiteral("☕️"), 1);
+    addCategory(QStringLiteral("Бонус"), TransactionKind::income, QString(), 3);
+    auto odd = addCategory(QStringLiteral("Старое"), TransactionKind::expense, QString(), 9);
+    odd->setKindRawValue(QStringLiteral("refund"));
+    auto form = open(account());
+
+    QStringList names;
+    for (const FinanceCategory& category : form->categories())
+        names << category.name;
+    const QStringList builtIn{QStringLiteral("Продукты"), QStringLiteral("Транспорт"), QStringLiteral("Дом"),
+                              QStringLiteral("Развлечения"), QStringLiteral("Здоровье"), QStringLiteral("Покупки"),
+                              QStringLiteral("Подписки"), QStringLiteral("Образование"), QStringLiteral("Другое")};
+    EXPECT_EQ(names, (builtIn + QStringList{QStringLiteral("Старое"), QStringLiteral("Кофе")}));
+    EXPECT_EQ(form->categories().back().id, QStringLiteral("custom-") + coffee->id().toString(QUuid::WithoutBraces).toUpper());
+
+    form->setCategoryName(QStringLiteral("Кофе"));
+    EXPECT_EQ(form->categoryLabel(), QStringLiteral("☕️ Кофе"));
+    form->setAmount(180);
+    ASSERT_TRUE(form->save());
+    EXPECT_EQ(all().front()->categoryEmoji(), QStringLiteral("☕️"));
+    EXPECT_EQ(all().front()->categoryColorName(), QStringLiteral("teal"));
+}
+
+struct AccountRowsCase {
+    const char* name;
+    bool signedIn;
+    std::optional<qint64> contract;
+    bool withAccount;
+    bool showsAccounts;
+    // What a new operation is stored with.
+    std::optional<QString> currency;
+};
+
+class AccountRowsTest : public AddTransactionModelTest, public ::testing::WithParamInterface<AccountRowsCase> {};
+
+TEST_P(AccountRowsTest, ShowOnlyWhenTheServerSupportsAccountsAndThereIsOne)
+{
+    const AccountRowsCase& c = GetParam();
+    if (c.withAccount)
+        addAccount(QStringLiteral("acc-1"), QStringLiteral("Карта"), QStringLiteral("USD"));
+    Preferences::standard().setString(CurrencyContextProvider::currencyCodeKey, QStringLiteral("EUR"));
+    auto form = open(account(c.signedIn, c.contract));
+
+    EXPECT_EQ(form->showsAccounts(), c.showsAccounts);
+    form->setAmount(5);
+    ASSERT_TRUE(form->save());
+    EXPECT_EQ(all().front()->currency(), c.currency);
+    EXPECT_FALSE(all().front()->accountID().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, AccountRowsTest,
+    ::testing::Values(AccountRowsCase{"SignedOut", false, 2, true, false, std::nullopt},
+                      AccountRowsCase{"ContractOne", true, 1, true, false, std::nullopt},
+                      AccountRowsCase{"ContractTwoWithoutAccounts", true, 2, false, false, QStringLiteral("EUR")},
+                      AccountRowsCase{"ContractTwoWithAnAccount", true, 2, true, true, QStringLiteral("EUR")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AddTransactionModelTest, AccountChoicesDropArchivedOnesAndPutNoAccountFirst)
+{
+    addAccount(QStringLiteral("b"), QStringLiteral("Card 10"), QStringLiteral("RUB"), false, 1);
+    addAccount(QStringLiteral("c"), QStringLiteral("card 2"), QStringLiteral("RUB"), false, 1);
+    addAccount(QStringLiteral("d"), QStringLiteral("Вклад"), QStringLiteral("RUB"), true, 0);
+    addAccount(QStringLiteral("e"), QStringLiteral("Наличные"), QStringLiteral("RUB"), false, 0);
+    auto form = open(account(true, 2));
+
+    EXPECT_EQ(form->accountChoices(),
+              (std::vector<Choice>{{QString(), QStringLiteral("Без счёта")}, {QStringLiteral("e"), QStringLiteral("Наличные")},
+                                   {QStringLiteral("c"), QStringLiteral("card 2")}, {QStringLiteral("b"), QStringLiteral("Card 10")}}));
+}
+
+TEST_F(AddTransactionModelTest, EditingAnOperationOnADeletedAccountKeepsItsAccountAndCurrency)
+{
+    addAccount(QStringLiteral("live"), QStringLiteral("Карта"), QStringLiteral("RUB"));
+    auto record = stored(QStringLiteral("Продукты"), QStringLiteral("GONE-1"), QStringLiteral("USD"));
+    auto form = open(account(true, 2), record);
+
+    EXPECT_TRUE(form->isEditing());
+    EXPECT_EQ(form->title(), QStringLiteral("Изменить"));
+    EXPECT_EQ(form->accountChoices(),
+              (std::vector<Choice>{{QString(), QStringLiteral("Без счёта")}, {QStringLiteral("live"), QStringLiteral("Карта")},
+                                   {QStringLiteral("GONE-1"), QStringLiteral("Удалённый счёт")}}));
+    EXPECT_EQ(form->accountTitle(), QStringLiteral("Удалённый счёт"));
+    EXPECT_EQ(form->effectiveCurrency(), QStringLiteral("USD"));
+
+    form->setAmount(41);
+    ASSERT_TRUE(form->save());
+
+    EXPECT_EQ(record->accountID(), QStringLiteral("GONE-1"));
+    EXPECT_EQ(record->currency(), QStringLiteral("USD"));
+    EXPECT_EQ(record->amount(), 41);
+}
+
+TEST_F(AddTransactionModelTest, MovingAnOperationToNoAccountStoresTheBaseCurrency)
+{
+    addAccount(QStringLiteral("usd-card"), QStringLiteral("Доллары"), QStringLiteral("USD"));
+    auto record = stored(QStringLiteral("Продукты"), QStringLiteral("usd-card"));
+    auto form = open(account(true, 2), record);
+    EXPECT_EQ(form->effectiveCurrency(), QStringLiteral("USD"));
+
+    form->setAccountID(QString());
+    EXPECT_EQ(form->effectiveCurrency(), QStringLiteral("RUB"));
+    ASSERT_TRUE(form->save());
+
+    EXPECT_FALSE(record->accountID().has_value());
+    EXPECT_EQ(record->currency(), QStringLiteral("RUB"));
+}
+
+TEST_F(AddTransactionModelTest, AccountIdsThatDifferOnlyInCaseAreOneAccount)
+{
+    addAccount(QStringLiteral("acc-a"), QStringLiteral("Евро"), QStringLiteral("EUR"));
+    auto record = stored(QStringLiteral("Продукты"), QStringLiteral("ACC-A"));
+    auto form = open(account(true, 2), record);
+
+    EXPECT_EQ(form->accountChoices().size(), 2u);
+    EXPECT_EQ(form->accountTitle(), QStringLiteral("Евро"));
+    EXPECT_EQ(form->effectiveCurrency(), QStringLiteral("EUR"));
+
+    // Choosing it from the list picks the account's own spelling: a different id, so it is written.
+    form->setAccountID(QStringLiteral("acc-a"));
+    EXPECT_EQ(form->effectiveCurrency(), QStringLiteral("EUR"));
+    ASSERT_TRUE(form->save());
+    EXPECT_EQ(record->accountID(), QStringLiteral("acc-a"));
+    EXPECT_EQ(record->currency(), QStringLiteral("EUR"));
+}
+
+TEST_F(AddTransactionModelTest, AnEditedOperationKeepsItsDeletedCategoryAndWhatSavingLeavesAlone)
+{
+    auto record = stored(QStringLiteral("Чаевые"), std::nullopt);
+    const QUuid id = record->id();
+    const auto syncID = record->syncID();
+    auto form = open(account(), record);
+
+    const FinanceCategory own = form->categories().back();
+    EXPECT_EQ(own.id, QStringLiteral("archived-") + id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(own.name, QStringLiteral("Чаевые"));
+    EXPECT_EQ(form->selectedCategoryIndex(), int(form->categories().size()) - 1);
+
+    form->setNote(QStringLiteral("новая заметка"));
+    ASSERT_TRUE(form->save());
+
+    EXPECT_EQ(record->categoryName(), QStringLiteral("Чаевые"));
+    EXPECT_EQ(record->categoryIcon(), QStringLiteral("tag.fill"));
+    EXPECT_EQ(record->categoryEmoji(), QStringLiteral("🧾"));
+    EXPECT_EQ(record->categoryColorName(), QStringLiteral("slate"));
+    EXPECT_EQ(record->note(), QStringLiteral("новая заметка"));
+    EXPECT_EQ(record->id(), id);
+    EXPECT_EQ(record->syncID(), syncID);
+    EXPECT_EQ(record->extraPayload(), QByteArray(R"({"tip":1})"));
+    EXPECT_EQ(record->syncUpdatedAt(), Clock::now());
+    EXPECT_EQ(all().size(), 1u);
+}
+
+TEST_F(AddTransactionModelTest, ABalanceAdjustmentStaysOneAndAnUnknownCategoryFallsBack)
+{
+    auto record = stored(QStringLiteral("Корректировка"), std::nullopt);
+    record->setIsBalanceAdjustment(true);
+    record->setKindRawValue(QStringLiteral("income"));
+    auto form = open(account(), record);
+    EXPECT_TRUE(form->isBalanceAdjustment());
+    EXPECT_TRUE(form->isIncome());
+
+    form->setCategoryName(QStringLiteral("Нет такой"));
+    form->setAmount(10);
+    ASSERT_TRUE(form->save());
+
+    EXPECT_TRUE(record->isBalanceAdjustment());
+    EXPECT_EQ(record->kindRawValue(), QStringLiteral("income"));
+    EXPECT_EQ(record->categoryName(), QStringLiteral("Зарплата"));
+}
+
+TEST_F(AddTransactionModelTest, TheKeypadFollowsTheLocalesDecimalSeparator)
+{
+    struct Step {
+        const char* locale;
+        const char* keys;
+        const char* text;
+        double amount;
+    };
+    for (const Step& step : {Step{"ru_RU", "12.345", "12,345", 12.345}, Step{"en_US", "0.5", "0.5", 0.5},
+                             Step{"ru_RU", ".5<<7", "7", 7}, Step{"de_DE", "007..1", "7,1", 7.1},
+                             Step{"en_US", "99<<<", "", 0}}) {
+        DeviceLocale::setForTesting(QString::fromLatin1(step.locale));
+        auto form = open(account());
+        for (const char* key = step.keys; *key; ++key) {
+            if (*key == '.')
+                form->typeSeparator();
+            else if (*key == '<')
+                form->deleteBackward();
+            else
+                form->typeDigit(*key - '0');
+        }
+        EXPECT_EQ(form->amountText(), QString::fromUtf8(step.text)) << step.keys;
+        EXPECT_DOUBLE_EQ(form->amount(), step.amount) << step.keys;
+    }
+}
+
+TEST_F(AddTransactionModelTest, TheDatePickerChangesTheDayAndKeepsTheTimeOfDay)
+{
+    const QTimeZone zone("Europe/Moscow");
+    auto record = stored(QStringLiteral("Продукты"), std::nullopt);
+    record->setDate(Instants::fromMillis(QDateTime(QDate(2024, 5, 31), QTime(23, 15, 7), zone).toMSecsSinceEpoch())
+                    + std::chrono::microseconds(250));
+    auto form = open(account(), record);
+    EXPECT_EQ(form->dateText(), QStringLiteral("31 мая 2024"));
+
+    form->setDay(2024, 2, 31);
+
+    EXPECT_EQ(form->date(), Instants::fromMillis(QDateTime(QDate(2024, 2, 29), QTime(23, 15, 7), zone).toMSecsSinceEpoch())
+                                + std::chrono::microseconds(250));
+    ASSERT_TRUE(form->save());
+    EXPECT_EQ(record->date(), form->date());
+}
+
+} // namespace
