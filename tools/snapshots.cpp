@@ -30,6 +30,7 @@
 #include <QTimeZone>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 
 TALLISK_IMPORT_QML_MODULES
@@ -58,13 +59,29 @@ void settle(QQuickWindow& window)
     // Transitions and the queued first refresh of the screen models.
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 700)
+    while (timer.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     window.requestUpdate();
     QCoreApplication::processEvents();
 }
 
 QObject* findByName(QObject& root, const QString& name) { return root.findChild<QObject*>(name); }
+
+// Scrolls the page on top to its end (1) or back to its start (0).
+void scrollToEnd(QQuickWindow& window, qreal fraction)
+{
+    std::function<QQuickItem*(QQuickItem*)> lastPage = [&](QQuickItem* item) -> QQuickItem* {
+        QQuickItem* found = item->isVisible() && item->objectName() == QLatin1String("pageFlickable") ? item : nullptr;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* inner = lastPage(child))
+                found = inner;
+        return found;
+    };
+    if (QQuickItem* flickable = lastPage(window.contentItem())) {
+        const qreal most = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+        flickable->setProperty("contentY", most * fraction);
+    }
+}
 
 int fillStore(int count)
 {
@@ -126,7 +143,8 @@ int main(int argc, char** argv)
     DemoLedger::fill(app.store()->context(), 300, Clock::now());
     app.store()->context().save();
 
-    std::vector<Shot> shots{{QStringLiteral("home"), QString(), QString(), {}}};
+    std::vector<Shot> shots{{QStringLiteral("home"), QString(), QString(), {}},
+                            {QStringLiteral("home-end"), QStringLiteral("scroll"), QString(), {}}};
     for (const char* screen : {"WatchAccountsView", "WatchAnalyticsView", "WatchTransactionsView", "WatchBudgetsView",
                                "WatchCategoriesView", "WatchBalanceAdjustmentView", "WatchSettingsView"})
         shots.push_back({QString::fromLatin1(screen).mid(5).chopped(4).toLower(), QStringLiteral("push"),
@@ -165,6 +183,8 @@ int main(int argc, char** argv)
                     QMetaObject::invokeMethod(navigation, "push", Q_ARG(QVariant, url), Q_ARG(QVariant, shot.properties));
                 else if (shot.how == QLatin1String("sheet"))
                     QMetaObject::invokeMethod(navigation, "presentSheet", Q_ARG(QVariant, url), Q_ARG(QVariant, shot.properties));
+                else if (shot.how == QLatin1String("scroll"))
+                    scrollToEnd(*window, 1);
                 settle(*window);
 
                 const QImage image = window->grabWindow();
@@ -182,6 +202,8 @@ int main(int argc, char** argv)
                     QMetaObject::invokeMethod(navigation, "pop");
                 else if (shot.how == QLatin1String("sheet"))
                     QMetaObject::invokeMethod(navigation, "dismissSheet");
+                else if (shot.how == QLatin1String("scroll"))
+                    scrollToEnd(*window, 0);
                 settle(*window);
             }
         }
