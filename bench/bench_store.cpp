@@ -3,6 +3,7 @@
 #include "Shared/TalliskModelContainer.h"
 #include "bench/support/LedgerGenerator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <sys/wait.h>
@@ -56,6 +57,26 @@ void BM_StoreReopenLoad(benchmark::State& state)
     removeStore(name);
 }
 BENCHMARK(BM_StoreReopenLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What one new operation costs a screen that shows the whole history: the save at the end of the
+// turn and the refetch of the live query.
+void BM_LiveQueryAfterOneInsert(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString name = QStringLiteral("bench-live");
+    removeStore(name);
+    auto container = openNamed(name);
+    fillLedger(container->mainContext(), count, 0);
+    container->mainContext().save();
+    LiveQuery<FinanceTransaction> query(container->mainContext(), FetchDescriptor<FinanceTransaction>{{}, {{"date", false}}});
+    for (auto _ : state) {
+        container->mainContext().insert(std::make_shared<FinanceTransaction>());
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(query.results().data());
+    }
+    removeStore(name);
+}
+BENCHMARK(BM_LiveQueryAfterOneInsert)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Inserting a batch of new operations and saving them in one transaction.
 void BM_StoreInsertSave(benchmark::State& state)

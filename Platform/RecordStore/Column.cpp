@@ -21,6 +21,38 @@ void bindSqlValue(SqliteStatement& stmt, int index, const SqlValue& value)
         value);
 }
 
+int compareSqlValues(const SqlValue& a, const SqlValue& b)
+{
+    const auto rank = [](const SqlValue& v) {
+        switch (v.index()) {
+        case 0: return 0;
+        case 1:
+        case 2: return 1;
+        case 3: return 2;
+        default: return 3;
+        }
+    };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (const auto* x = std::get_if<std::int64_t>(&a))
+        if (const auto* y = std::get_if<std::int64_t>(&b))
+            return *x < *y ? -1 : *x > *y;
+    if (rank(a) == 1) {
+        const double x = a.index() == 1 ? double(std::get<std::int64_t>(a)) : std::get<double>(a);
+        const double y = b.index() == 1 ? double(std::get<std::int64_t>(b)) : std::get<double>(b);
+        return x < y ? -1 : x > y;
+    }
+    if (rank(a) == 2) {
+        const QByteArray x = std::get<QString>(a).toUtf8(), y = std::get<QString>(b).toUtf8();
+        return x < y ? -1 : x > y;
+    }
+    if (rank(a) == 3) {
+        const QByteArray &x = std::get<QByteArray>(a), &y = std::get<QByteArray>(b);
+        return x < y ? -1 : x > y;
+    }
+    return 0;
+}
+
 namespace {
 
 struct TransparentHash {

@@ -16,6 +16,10 @@ using SqlValue = std::variant<std::monostate, std::int64_t, double, QString, QBy
 
 void bindSqlValue(SqliteStatement& stmt, int index, const SqlValue& value);
 
+// The store's order of two column values, as SQLite sorts them: null first, then numbers by value,
+// then text (bytewise UTF-8), then bytes. Negative, zero or positive.
+int compareSqlValues(const SqlValue& a, const SqlValue& b);
+
 // Returns a shared copy of a text seen recently, so that the many rows repeating one category name,
 // icon or currency share one string in memory.
 QString internedText(const SqliteStatement& stmt, int column);

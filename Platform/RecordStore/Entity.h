@@ -22,6 +22,8 @@ struct EntityDescription {
     std::shared_ptr<Record> (*makeBlank)();
     void (*bindColumns)(const Record&, SqliteStatement&, int firstParameter);
     void (*readColumns)(Record&, const SqliteStatement&, int firstColumn);
+    // The value of one column of a record, as it would be stored.
+    SqlValue (*columnValue)(const Record&, int column);
 
     // The column's position; throws for a name the type does not have.
     int columnIndex(const std::string& column) const
@@ -71,6 +73,19 @@ EntityDescription describeEntity(std::string name, std::vector<std::string> inde
                 ((ColumnTraits<std::remove_cvref_t<decltype(data.*(field.member))>>::bind(stmt, index++, data.*(field.member))), ...);
             },
             R::fields());
+    };
+    d.columnValue = [](const Record& record, int column) -> SqlValue {
+        const auto& data = EntityAccess::data(static_cast<const R&>(record));
+        SqlValue value;
+        int index = 0;
+        std::apply(
+            [&](const auto&... field) {
+                ((index++ == column ? (void)(value = ColumnTraits<std::remove_cvref_t<decltype(data.*(field.member))>>::toSql(data.*(field.member)))
+                                    : (void)0),
+                 ...);
+            },
+            R::fields());
+        return value;
     };
     d.readColumns = [](Record& record, const SqliteStatement& stmt, int first) {
         auto& data = EntityAccess::data(static_cast<R&>(record));

@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 // Keeps the result of a fetch current: it fetches again once per event-loop turn in which records
 // of its type changed, and then emits changed().
@@ -50,11 +52,53 @@ public:
 
     void refresh()
     {
-        fetchNow();
+        if (!followChangesInPlace())
+            fetchNow();
         Q_EMIT changed();
     }
 
 private:
+    // More changes than this in one turn are cheaper to take by reading the table again.
+    static constexpr size_t kMaxChangesInPlace = 64;
+
+    // A query over a whole table in one non-text order takes this turn's few changed records into
+    // its result in memory rather than reading the table again: one new operation must not cost a
+    // screen with a long history a full reload.
+    bool followChangesInPlace()
+    {
+        const FetchDescriptor<T>& d = m_descriptor;
+        if (!m_context || m_lastError || !d.predicate.empty() || d.limit || d.offset > 0 || d.sort.size() != 1 || d.sort[0].localized)
+            return false;
+        const EntityDescription& entity = T::entityDescription();
+        const int column = entity.columnIndex(d.sort[0].column);
+        if (entity.columns[size_t(column)].sqlType == "TEXT")
+            return false;
+        std::vector<std::shared_ptr<T>> changed;
+        for (const auto& record : m_context->recordsChangedThisTurn()) {
+            if (&record->entity() != &entity)
+                continue;
+            // A record that is not written yet has no place in the store's order; a fetch writes it.
+            if (changed.size() == kMaxChangesInPlace || (!record->isDeleted() && record->storeRowId() == 0))
+                return false;
+            changed.push_back(std::static_pointer_cast<T>(record));
+        }
+        std::unordered_set<const T*> touched;
+        for (const auto& record : changed)
+            touched.insert(record.get());
+        std::erase_if(m_results, [&](const std::shared_ptr<T>& r) { return touched.count(r.get()) > 0; });
+        const bool ascending = d.sort[0].ascending;
+        const auto before = [&](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
+            const int order = compareSqlValues(entity.columnValue(*a, column), entity.columnValue(*b, column));
+            if (order != 0)
+                return ascending ? order < 0 : order > 0;
+            return a->storeRowId() < b->storeRowId();
+        };
+        for (auto& record : changed)
+            if (!record->isDeleted())
+                m_results.insert(std::lower_bound(m_results.begin(), m_results.end(), record, before), record);
+        return true;
+    }
+
     void fetchNow()
     {
         if (!m_context)

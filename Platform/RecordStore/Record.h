@@ -23,6 +23,8 @@ public:
     RecordContext* context() const { return m_context; }
     // True once the record was deleted from its context.
     bool isDeleted() const { return m_deleted; }
+    // The record's row in its store; 0 until it was first written.
+    std::int64_t storeRowId() const { return m_rowId; }
 
 protected:
     // Stores `value` and reports the change when it differs.
@@ -43,6 +45,7 @@ private:
     std::int64_t m_rowId = 0;
     bool m_pending = false;
     bool m_deleted = false;
+    bool m_changedThisTurn = false;
 };
 
 // Gives the store access to a record's stored data.

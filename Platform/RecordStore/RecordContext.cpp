@@ -64,15 +64,26 @@ void RecordContext::remove(const std::shared_ptr<Record>& record)
         record->m_pending = true;
         m_pending.push_back(record);
     }
+    noteTurnChange(record);
     markChanged(record->entity());
+}
+
+void RecordContext::noteTurnChange(const std::shared_ptr<Record>& record)
+{
+    if (record->m_changedThisTurn)
+        return;
+    record->m_changedThisTurn = true;
+    m_turnChanges.push_back(record);
 }
 
 void RecordContext::recordDidChange(Record& record)
 {
+    auto shared = std::static_pointer_cast<Record>(record.shared_from_this());
     if (!record.m_pending) {
         record.m_pending = true;
-        m_pending.push_back(std::static_pointer_cast<Record>(record.shared_from_this()));
+        m_pending.push_back(shared);
     }
+    noteTurnChange(shared);
     markChanged(record.entity());
 }
 
@@ -103,8 +114,13 @@ void RecordContext::processChanges()
         });
     }
     const quint64 mask = std::exchange(m_changedMask, 0);
+    // Changes made by observers while they are told of this turn's belong to the next turn.
+    m_announcedChanges = std::exchange(m_turnChanges, {});
+    for (auto& record : m_announcedChanges)
+        record->m_changedThisTurn = false;
     if (mask)
         Q_EMIT objectsChanged(mask);
+    m_announcedChanges.clear();
 }
 
 bool RecordContext::hasChanges() const { return !m_pending.empty() || !m_transactionLog.empty(); }

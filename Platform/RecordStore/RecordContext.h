@@ -53,6 +53,10 @@ public:
     // The bit of a record type in objectsChanged's mask.
     quint64 entityBit(const EntityDescription& entity) const;
 
+    // The records inserted, changed or deleted in this event-loop turn, of every type; valid while
+    // objectsChanged is being emitted.
+    const std::vector<std::shared_ptr<Record>>& recordsChangedThisTurn() const { return m_announcedChanges; }
+
     const Schema& schema() const { return m_schema; }
 
 Q_SIGNALS:
@@ -62,6 +66,7 @@ Q_SIGNALS:
 private:
     friend class Record;
     void recordDidChange(Record& record);
+    void noteTurnChange(const std::shared_ptr<Record>& record);
     void markChanged(const EntityDescription& entity);
     void scheduleChangeProcessing();
     void processChanges();
@@ -83,6 +88,8 @@ private:
     std::vector<std::unordered_map<std::int64_t, std::shared_ptr<Record>>> m_identity;
     std::vector<std::shared_ptr<Record>> m_pending;
     std::vector<LoggedWrite> m_transactionLog;
+    std::vector<std::shared_ptr<Record>> m_turnChanges;
+    std::vector<std::shared_ptr<Record>> m_announcedChanges;
     quint64 m_changedMask = 0;
     bool m_processingScheduled = false;
 };

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +191,41 @@ TEST_F(RecordStoreTest, LiveQueryRefetchesOnceAfterSeveralEditsInOneTurn)
     ASSERT_EQ(query.results().size(), 3u);
     EXPECT_EQ(query.results()[0]->amount(), 2);
     EXPECT_EQ(query.results()[1]->amount(), 33);
+}
+
+TEST_F(RecordStoreTest, LiveQueryFollowsChangesExactlyAsAFreshFetchWould)
+{
+    const FetchDescriptor<FinanceTransaction> newestFirst{{}, {{"date", false}}};
+    LiveQuery<FinanceTransaction> query(context(), newestFirst);
+    std::mt19937 random(7);
+    std::vector<std::shared_ptr<FinanceTransaction>> live;
+    for (int turn = 0; turn < 60; ++turn) {
+        // Mostly a few changes a turn, now and then more than the in-place limit, with repeated dates.
+        const int changes = turn % 15 == 14 ? 100 : 1 + int(random() % 5);
+        for (int i = 0; i < changes; ++i) {
+            const unsigned roll = random() % 10;
+            if (roll < 5 || live.empty()) {
+                live.push_back(transaction(i, Instants::fromSeconds(random() % 40), Clock::now()));
+                context().insert(live.back());
+                if (roll == 0) {
+                    context().remove(live.back());
+                    live.pop_back();
+                }
+            } else if (roll < 8) {
+                live[random() % live.size()]->setDate(Instants::fromSeconds(random() % 40));
+            } else {
+                const size_t victim = random() % live.size();
+                context().remove(live[victim]);
+                live.erase(live.begin() + qsizetype(victim));
+            }
+        }
+        finishEventLoopTurn();
+
+        const auto fresh = context().fetch(newestFirst);
+        ASSERT_EQ(query.results().size(), fresh.size()) << "turn " << turn;
+        for (size_t i = 0; i < fresh.size(); ++i)
+            ASSERT_EQ(query.results()[i].get(), fresh[i].get()) << "turn " << turn << ", position " << i;
+    }
 }
 
 TEST_F(RecordStoreTest, LiveQueryIgnoresChangesOfOtherTypes)
