@@ -2,9 +2,9 @@
 
 #include "Platform/UuidText.h"
 
+#include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 void bindSqlValue(SqliteStatement& stmt, int index, const SqlValue& value)
 {
@@ -53,30 +53,26 @@ int compareSqlValues(const SqlValue& a, const SqlValue& b)
     return 0;
 }
 
-namespace {
-
-struct TransparentHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-} // namespace
-
 QString internedText(const SqliteStatement& stmt, int column)
 {
-    // Bounded: cleared when it grows, so a column of unique values cannot make it a leak.
-    static std::unordered_map<std::string, QString, TransparentHash, std::equal_to<>> recent;
     const std::string_view key = stmt.utf8(column);
+    if (key.empty())
+        return QString();
+    // A small direct-mapped cache: a text seen lately comes back shared; a colliding one takes its
+    // slot. Bounded, so a column of unique values costs only the misses.
+    struct Slot {
+        std::string key;
+        QString text;
+    };
+    static std::array<Slot, 1024> cache;
     if (key.size() > 64)
         return QString::fromUtf8(key.data(), qsizetype(key.size()));
-    auto it = recent.find(key);
-    if (it != recent.end())
-        return it->second;
-    if (recent.size() > 4096)
-        recent.clear();
-    QString text = QString::fromUtf8(key.data(), qsizetype(key.size()));
-    recent.emplace(std::string(key), text);
-    return text;
+    Slot& slot = cache[std::hash<std::string_view>{}(key) & (cache.size() - 1)];
+    if (slot.key != key) {
+        slot.key.assign(key);
+        slot.text = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    }
+    return slot.text;
 }
 
 OptionalUuidText& OptionalUuidText::operator=(const std::optional<QString>& text)
