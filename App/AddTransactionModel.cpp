@@ -22,55 +22,30 @@ QString lower(const QString& text) { return text.toLower(); }
 
 } // namespace
 
-AddTransactionModel::AddTransactionModel(QObject* parent) : QObject(parent) { resetForm(); }
+AddTransactionModel::AddTransactionModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::contextChanged, this, &AddTransactionModel::choicesChanged);
+    connect(this, &ScreenModel::accountStateChanged, this, &AddTransactionModel::choicesChanged);
+    resetForm();
+}
 
 AddTransactionModel::~AddTransactionModel() = default;
 
 void AddTransactionModel::componentComplete() { loadRecord(); }
 
-void AddTransactionModel::setStore(LedgerStore* store)
+void AddTransactionModel::storeAttached()
 {
-    if (store == m_store)
-        return;
-    m_store = store;
     m_customCategories.reset();
     m_accounts.reset();
-    if (store) {
+    if (LedgerStore* ledger = store()) {
         m_customCategories = std::make_unique<LiveQuery<CustomCategory>>(
-            store->context(), FetchDescriptor<CustomCategory>{{}, {SortKey{"createdAt", true}}});
+            ledger->context(), FetchDescriptor<CustomCategory>{{}, {SortKey{"createdAt", true}}});
         m_accounts = std::make_unique<LiveQuery<FinanceAccount>>(
-            store->context(), FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true, true}}});
+            ledger->context(), FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true, true}}});
         connect(m_customCategories.get(), &LiveQueryBase::changed, this, &AddTransactionModel::choicesChanged);
         connect(m_accounts.get(), &LiveQueryBase::changed, this, &AddTransactionModel::choicesChanged);
     }
-    Q_EMIT inputsChanged();
     loadRecord();
-}
-
-void AddTransactionModel::setCurrency(CurrencyContextProvider* currency)
-{
-    if (currency == m_currency)
-        return;
-    if (m_currency)
-        disconnect(m_currency, nullptr, this, nullptr);
-    m_currency = currency;
-    if (currency)
-        connect(currency, &CurrencyContextProvider::contextChanged, this, &AddTransactionModel::choicesChanged);
-    Q_EMIT inputsChanged();
-    Q_EMIT choicesChanged();
-}
-
-void AddTransactionModel::setAccount(ServerAccountStore* account)
-{
-    if (account == m_account)
-        return;
-    if (m_account)
-        disconnect(m_account, nullptr, this, nullptr);
-    m_account = account;
-    if (account)
-        connect(account, &ServerAccountStore::supportsAccountsChanged, this, &AddTransactionModel::choicesChanged);
-    Q_EMIT inputsChanged();
-    Q_EMIT choicesChanged();
 }
 
 void AddTransactionModel::setTransactionID(const QString& id)
@@ -78,7 +53,7 @@ void AddTransactionModel::setTransactionID(const QString& id)
     if (id == m_transactionID)
         return;
     m_transactionID = id;
-    Q_EMIT inputsChanged();
+    Q_EMIT transactionIDChanged();
     loadRecord();
 }
 
@@ -98,11 +73,11 @@ void AddTransactionModel::loadRecord()
 {
     std::shared_ptr<FinanceTransaction> record;
     const QUuid id(m_transactionID);
-    if (m_store && !id.isNull()) {
+    if (store() && !id.isNull()) {
         FetchDescriptor<FinanceTransaction> byID;
         byID.predicate.push_back(Condition::equal("id", id));
         byID.limit = 1;
-        const auto found = m_store->context().fetch(byID);
+        const auto found = store()->context().fetch(byID);
         if (!found.empty())
             record = found.front();
     }
@@ -243,7 +218,7 @@ void AddTransactionModel::setDay(int year, int month, int day)
     setDateInstant(Instants::fromMillis(moved.toMSecsSinceEpoch()) + subMillis);
 }
 
-bool AddTransactionModel::serverSupportsAccounts() const { return m_account && m_account->supportsAccounts(); }
+bool AddTransactionModel::serverSupportsAccounts() const { return account() && account()->supportsAccounts(); }
 
 bool AddTransactionModel::showsAccounts() const
 {
@@ -302,7 +277,7 @@ std::vector<FinanceCategory> AddTransactionModel::categories() const
 bool AddTransactionModel::save()
 {
     const double rounded = static_cast<double>(Money::cents(m_amount)) / 100.0;
-    if (!(rounded > 0) || !m_store)
+    if (!(rounded > 0) || !store())
         return false;
 
     const std::optional<QString> accountValue = m_accountID.isEmpty() ? std::nullopt : std::optional<QString>(m_accountID);
@@ -336,7 +311,7 @@ bool AddTransactionModel::save()
                                                         category.colorName, false, m_kind, accountValue, currencyValue, now);
     created->setSyncID(id.toString(QUuid::WithoutBraces).toLower());
     created->setExtraPayload(std::nullopt);
-    m_store->context().insert(created);
+    store()->context().insert(created);
     return true;
 }
 

@@ -1,18 +1,13 @@
 #pragma once
 
-#include "App/CurrencyContextProvider.h"
-#include "App/LedgerStore.h"
+#include "App/ScreenModel.h"
 #include "Models/CustomCategory.h"
 #include "Models/FinanceAccount.h"
 #include "Models/FinanceCategory.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/RecordStore/LiveQuery.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
 
 #include <QDateTime>
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -23,15 +18,11 @@
 
 // The add and edit operation form: its state, the choices it offers and the one write it makes.
 // Without `transactionID` it creates an operation; with the id of a stored one it edits that.
-class AddTransactionModel : public QObject, public QQmlParserStatus {
+class AddTransactionModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(LedgerStore* store READ store WRITE setStore NOTIFY inputsChanged)
-    Q_PROPERTY(CurrencyContextProvider* currency READ currency WRITE setCurrency NOTIFY inputsChanged)
-    Q_PROPERTY(ServerAccountStore* account READ account WRITE setAccount NOTIFY inputsChanged)
     // The `id` of the operation to edit, as UUID text; empty to create one.
-    Q_PROPERTY(QString transactionID READ transactionID WRITE setTransactionID NOTIFY inputsChanged)
+    Q_PROPERTY(QString transactionID READ transactionID WRITE setTransactionID NOTIFY transactionIDChanged)
 
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY formChanged)
     Q_PROPERTY(QString title READ title NOTIFY formChanged)
@@ -78,12 +69,6 @@ public:
     explicit AddTransactionModel(QObject* parent = nullptr);
     ~AddTransactionModel() override;
 
-    LedgerStore* store() const { return m_store; }
-    void setStore(LedgerStore* store);
-    CurrencyContextProvider* currency() const { return m_currency; }
-    void setCurrency(CurrencyContextProvider* currency);
-    ServerAccountStore* account() const { return m_account; }
-    void setAccount(ServerAccountStore* account);
     const QString& transactionID() const { return m_transactionID; }
     void setTransactionID(const QString& id);
 
@@ -139,26 +124,23 @@ public:
 
     const std::shared_ptr<FinanceTransaction>& record() const { return m_record; }
 
-    void classBegin() override {}
     void componentComplete() override;
 
 Q_SIGNALS:
-    void inputsChanged();
+    void transactionIDChanged();
     void formChanged();
     void choicesChanged();
+
+protected:
+    void storeAttached() override;
 
 private:
     void loadRecord();
     void resetForm();
     void setAmountText(const QString& text);
-    const CurrencyContext& context() const { return CurrencyContextProvider::contextOf(m_currency); }
     QVariantList accountChoiceList() const;
     QVariantList categoryList() const;
 
-    QPointer<LedgerStore> m_store;
-    QPointer<CurrencyContextProvider> m_currency;
-    QPointer<ServerAccountStore> m_account;
-    QList<QMetaObject::Connection> m_connections;
     QString m_transactionID;
     std::shared_ptr<FinanceTransaction> m_record;
     std::unique_ptr<LiveQuery<CustomCategory>> m_customCategories;

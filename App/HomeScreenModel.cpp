@@ -35,13 +35,14 @@ constexpr FeatureEntry kFeatureEntries[] = {
 } // namespace
 
 HomeScreenModel::HomeScreenModel(QObject* parent)
-    : QObject(parent), m_periodicSync([this]() -> QCoro::Task<> {
+    : ScreenModel(parent), m_periodicSync([this]() -> QCoro::Task<> {
           // Evaluated when each run starts: the store and client of that moment.
-          if (m_account && m_store)
-              return m_account->sync(&m_store->context());
+          if (account() && store())
+              return account()->sync(&store()->context());
           return noSync();
       })
 {
+    connect(this, &ScreenModel::contextChanged, this, &HomeScreenModel::scheduleRefresh);
     refresh();
 }
 
@@ -57,51 +58,18 @@ void HomeScreenModel::componentComplete()
     m_periodicSync.setRunning(m_active);
 }
 
-void HomeScreenModel::setStore(LedgerStore* store)
+void HomeScreenModel::storeAttached()
 {
-    if (store == m_store)
-        return;
-    m_store = store;
     m_transactions.reset();
     m_transfers.reset();
-    if (store) {
+    if (LedgerStore* ledger = store()) {
         m_transactions = std::make_unique<LiveQuery<FinanceTransaction>>(
-            store->context(), FetchDescriptor<FinanceTransaction>{{}, {SortKey{"date", false}}});
-        m_transfers = std::make_unique<LiveQuery<FinanceTransfer>>(store->context(), FetchDescriptor<FinanceTransfer>{});
+            ledger->context(), FetchDescriptor<FinanceTransaction>{{}, {SortKey{"date", false}}});
+        m_transfers = std::make_unique<LiveQuery<FinanceTransfer>>(ledger->context(), FetchDescriptor<FinanceTransfer>{});
         connect(m_transactions.get(), &LiveQueryBase::changed, this, &HomeScreenModel::scheduleRefresh);
         connect(m_transfers.get(), &LiveQueryBase::changed, this, &HomeScreenModel::scheduleRefresh);
     }
-    Q_EMIT storeChanged();
     scheduleRefresh();
-}
-
-void HomeScreenModel::setCurrency(CurrencyContextProvider* currency)
-{
-    if (currency == m_currency)
-        return;
-    disconnect(m_currencyConnection);
-    m_currency = currency;
-    if (currency)
-        m_currencyConnection = connect(currency, &CurrencyContextProvider::contextChanged, this, &HomeScreenModel::scheduleRefresh);
-    Q_EMIT currencyChanged();
-    scheduleRefresh();
-}
-
-void HomeScreenModel::setAccount(ServerAccountStore* account)
-{
-    if (account == m_account)
-        return;
-    for (const auto& connection : std::as_const(m_accountConnections))
-        disconnect(connection);
-    m_accountConnections.clear();
-    m_account = account;
-    if (account) {
-        for (auto signal : {&ServerAccountStore::ledgerIDChanged, &ServerAccountStore::ledgerNameChanged,
-                            &ServerAccountStore::supportsAccountsChanged})
-            m_accountConnections.append(connect(account, signal, this, &HomeScreenModel::accountStateChanged));
-    }
-    Q_EMIT accountChanged();
-    Q_EMIT accountStateChanged();
 }
 
 void HomeScreenModel::setActive(bool active)
@@ -147,7 +115,7 @@ void HomeScreenModel::refresh()
     static const std::vector<std::shared_ptr<FinanceTransfer>> noTransfers;
     const auto& transactions = m_transactions ? m_transactions->results() : noTransactions;
     const auto& transfers = m_transfers ? m_transfers->results() : noTransfers;
-    const CurrencyContext& context = CurrencyContextProvider::contextOf(m_currency);
+    const CurrencyContext& context = this->context();
     const QString& base = context.converter().base();
 
     m_total = FinanceCalculations::totalBalance(transactions, transfers, context);

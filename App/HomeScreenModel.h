@@ -1,8 +1,7 @@
 #pragma once
 
-#include "App/CurrencyContextProvider.h"
-#include "App/LedgerStore.h"
 #include "App/PeriodicSync.h"
+#include "App/ScreenModel.h"
 #include "Models/DisplayColor.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
@@ -11,9 +10,6 @@
 #include "Utilities/FinancePeriodSummary.h"
 #include "Utilities/MoneyTotal.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -21,19 +17,13 @@
 #include <memory>
 #include <set>
 
-#include "Shared/ServerSync/ServerAccountStore.h"
-
 // The home screen's state and figures: the total balance, this month's income and expense, the
 // missing-rate warning, the feature entries, the four newest operations and the title. Everything
 // is recomputed from the store's live queries and the currency context, once per event-loop turn
 // in which any of them changed. While `active`, it keeps the store in step with the server.
-class HomeScreenModel : public QObject, public QQmlParserStatus {
+class HomeScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(LedgerStore* store READ store WRITE setStore NOTIFY storeChanged)
-    Q_PROPERTY(CurrencyContextProvider* currency READ currency WRITE setCurrency NOTIFY currencyChanged)
-    Q_PROPERTY(ServerAccountStore* account READ account WRITE setAccount NOTIFY accountChanged)
     // True while the screen is shown: a sync at once, then every two minutes.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
@@ -56,17 +46,11 @@ public:
     explicit HomeScreenModel(QObject* parent = nullptr);
     ~HomeScreenModel() override;
 
-    LedgerStore* store() const { return m_store; }
-    void setStore(LedgerStore* store);
-    CurrencyContextProvider* currency() const { return m_currency; }
-    void setCurrency(CurrencyContextProvider* currency);
-    ServerAccountStore* account() const { return m_account; }
-    void setAccount(ServerAccountStore* account);
     bool active() const { return m_active; }
     void setActive(bool active);
 
-    QString title() const { return navigationTitle(m_account); }
-    bool showsAccounts() const { return showsAccountsEntry(m_account); }
+    QString title() const { return navigationTitle(account()); }
+    bool showsAccounts() const { return showsAccountsEntry(account()); }
     QVariantList featureEntries() const;
 
     const QString& balanceText() const { return m_balanceText; }
@@ -97,21 +81,15 @@ public:
     static QString navigationTitle(const ServerAccountStore* account);
 
 Q_SIGNALS:
-    void storeChanged();
-    void currencyChanged();
-    void accountChanged();
     void activeChanged();
-    void accountStateChanged();
     void figuresChanged();
+
+protected:
+    void storeAttached() override;
 
 private:
     void scheduleRefresh();
 
-    QPointer<LedgerStore> m_store;
-    QPointer<CurrencyContextProvider> m_currency;
-    QPointer<ServerAccountStore> m_account;
-    QMetaObject::Connection m_currencyConnection;
-    QList<QMetaObject::Connection> m_accountConnections;
     std::unique_ptr<LiveQuery<FinanceTransaction>> m_transactions;
     std::unique_ptr<LiveQuery<FinanceTransfer>> m_transfers;
     bool m_active = false;

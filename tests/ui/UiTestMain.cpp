@@ -1,4 +1,5 @@
 #include "App/AppSetup.h"
+#include "tests/support/TestSandbox.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -14,11 +15,7 @@ TALLISK_IMPORT_QML_MODULES
 int main(int argc, char** argv)
 {
     QTemporaryDir sandbox;
-    const QByteArray root = sandbox.path().toUtf8();
-    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    enterTestSandbox(sandbox.path().toUtf8());
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
