@@ -79,6 +79,19 @@ protected:
     RecordContext& context() { return watch.context(); }
     ServerAccountStore& client() { return *watch.client; }
 
+    // Starts a run whose first push is answered only after `delay`, and returns once that push
+    // has reached the server: the run is then mid-flight for the test to interfere with.
+    auto syncStalledInFirstPush(std::chrono::milliseconds delay)
+    {
+        FakeResponse slow = FakeResponse::json(200, R"({"cursor":0,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})");
+        slow.delay = delay;
+        http.enqueue(QStringLiteral("/v1/sync"), slow);
+        auto task = client().sync(&context());
+        while (http.requestsTo(QStringLiteral("/v1/sync")).empty())
+            spinEventLoop(5ms);
+        return task;
+    }
+
     // Every change the client sent in push requests, in order.
     std::vector<SyncChange> pushedChanges() const
     {

@@ -157,13 +157,8 @@ TEST_F(SyncRunTest, PagesStayCompleteWhenRecordsChangeDuringThePush)
     std::vector<std::shared_ptr<FinanceTransaction>> records;
     for (int i = 0; i < 250; ++i)
         records.push_back(watch.addTransaction(i, kSyncEpoch - std::chrono::seconds(300 - i)));
-    FakeResponse slow = FakeResponse::json(200, R"({"cursor":0,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})");
-    slow.delay = 300ms;
-    http.enqueue(QStringLiteral("/v1/sync"), slow);
 
-    auto task = client().sync(&context());
-    while (http.requestsTo(QStringLiteral("/v1/sync")).empty())
-        spinEventLoop(5ms);
+    auto task = syncStalledInFirstPush(300ms);
     // While the first page is on its way, the user edits and deletes operations it carried.
     records[0]->setNote(QStringLiteral("edited during the run"));
     records[0]->setSyncUpdatedAt(Clock::now() + 1s);
@@ -342,13 +337,8 @@ TEST_F(SyncRunTest, SwitchingToThePersonalSpaceDuringARunStopsIt)
     client().selectLedger(ServerLedger{QStringLiteral("L-7"), QStringLiteral("Семья"), std::nullopt});
     for (int i = 0; i < 150; ++i)
         watch.addTransaction(i, kSyncEpoch - std::chrono::seconds(200 - i));
-    FakeResponse slow = FakeResponse::json(200, R"({"cursor":0,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})");
-    slow.delay = 200ms;
-    http.enqueue(QStringLiteral("/v1/sync"), slow);
 
-    auto task = client().sync(&context());
-    while (http.requestsTo(QStringLiteral("/v1/sync")).empty())
-        spinEventLoop(5ms);
+    auto task = syncStalledInFirstPush(200ms);
     client().selectLedger(std::nullopt);
     runTask(std::move(task));
 
