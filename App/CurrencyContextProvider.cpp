@@ -6,10 +6,12 @@
 CurrencyContextProvider::CurrencyContextProvider(QObject* parent) : CurrencyContextProvider(Preferences::standard(), parent) {}
 
 CurrencyContextProvider::CurrencyContextProvider(Preferences& preferences, QObject* parent)
-    : QObject(parent), m_preferences(preferences)
+    : QObject(parent), m_currencyCode(preferences)
 {
-    connect(&m_preferences, &Preferences::changed, this, [this](const QString& key) {
-        if (key == currencyCodeKey && m_store)
+    m_currencyCode.setDefaultValue(defaultCurrencyCode);
+    m_currencyCode.setKey(currencyCodeKey);
+    connect(&m_currencyCode, &PreferenceValue::valueChanged, this, [this] {
+        if (m_store)
             rebuild();
     });
 }
@@ -45,9 +47,9 @@ void CurrencyContextProvider::rebuild()
     if (!m_store) {
         m_context.reset();
     } else {
-        const QString preference = m_preferences.string(currencyCodeKey).value_or(defaultCurrencyCode);
-        m_context = std::make_unique<CurrencyContext>(buildCurrencyContext(
-            m_baseCurrencySettings->results(), m_accounts->results(), m_rates->results(), preference, Clock::now()));
+        m_context = std::make_unique<CurrencyContext>(buildCurrencyContext(m_baseCurrencySettings->results(), m_accounts->results(),
+                                                                           m_rates->results(), m_currencyCode.value().toString(),
+                                                                           Clock::now()));
     }
     Q_EMIT contextChanged();
 }

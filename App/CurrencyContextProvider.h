@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/LedgerStore.h"
+#include "App/PreferenceValue.h"
 #include "Models/ExchangeRate.h"
 #include "Models/FinanceAccount.h"
 #include "Models/SyncRecord.h"
@@ -51,7 +52,7 @@ Q_SIGNALS:
 private:
     void rebuild();
 
-    Preferences& m_preferences;
+    PreferenceValue m_currencyCode;
     QPointer<LedgerStore> m_store;
     std::unique_ptr<LiveQuery<FinanceAccount>> m_accounts;
     std::unique_ptr<LiveQuery<ExchangeRate>> m_rates;

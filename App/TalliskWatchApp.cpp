@@ -1,70 +1,54 @@
 #include "App/TalliskWatchApp.h"
 
-#include "Platform/Preferences.h"
 #include "Shared/AppTheme.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
 
 TalliskWatchApp::TalliskWatchApp(Preferences& preferences, ServerAccountStore& account, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_account(account)
+    : QObject(parent), m_account(account), m_scope(preferences), m_appTheme(preferences)
 {
-    m_scope = readString(LedgerSelection::scopeKey, QString());
-    m_appTheme = readString(appThemeKey, AppThemes::rawValue(AppTheme::system));
-    connect(&m_preferences, &Preferences::changed, this, &TalliskWatchApp::preferenceChanged);
+    m_scope.setDefaultValue(QString());
+    m_scope.setKey(LedgerSelection::scopeKey);
+    m_appTheme.setDefaultValue(AppThemes::rawValue(AppTheme::system));
+    m_appTheme.setKey(appThemeKey);
+    updateDark();
+    connect(&m_scope, &PreferenceValue::valueChanged, this, &TalliskWatchApp::ledgerScopeChanged);
+    connect(&m_appTheme, &PreferenceValue::valueChanged, this, [this] {
+        Q_EMIT appThemeChanged();
+        updateDark();
+    });
 }
 
 TalliskWatchApp::~TalliskWatchApp() = default;
 
-QString TalliskWatchApp::readString(const QString& key, const QString& fallback) const
-{
-    return m_preferences.string(key).value_or(fallback);
-}
-
-void TalliskWatchApp::preferenceChanged(const QString& key)
-{
-    if (key == LedgerSelection::scopeKey) {
-        const QString scope = readString(key, QString());
-        if (scope != m_scope) {
-            m_scope = scope;
-            Q_EMIT ledgerScopeChanged();
-        }
-    } else if (key == appThemeKey) {
-        const QString theme = readString(key, AppThemes::rawValue(AppTheme::system));
-        if (theme != m_appTheme) {
-            const bool wasDark = dark();
-            m_appTheme = theme;
-            Q_EMIT appThemeChanged();
-            if (dark() != wasDark)
-                Q_EMIT darkChanged();
-        }
-    }
-}
-
 LedgerStore* TalliskWatchApp::store()
 {
-    auto it = m_stores.find(m_scope);
+    const QString scope = ledgerScope();
+    auto it = m_stores.find(scope);
     if (it == m_stores.end())
-        it = m_stores.emplace(m_scope, new LedgerStore(m_scope, m_containers.container(m_scope), this)).first;
+        it = m_stores.emplace(scope, new LedgerStore(scope, m_containers.container(scope), this)).first;
     return it->second;
 }
 
-bool TalliskWatchApp::dark() const
+void TalliskWatchApp::updateDark()
 {
-    switch (AppThemes::preferredScheme(m_appTheme)) {
-    case AppThemes::ColorScheme::light: return false;
-    case AppThemes::ColorScheme::dark: return true;
+    bool isDark = m_deviceDark;
+    switch (AppThemes::preferredScheme(appTheme())) {
+    case AppThemes::ColorScheme::light: isDark = false; break;
+    case AppThemes::ColorScheme::dark: isDark = true; break;
     case AppThemes::ColorScheme::followDevice: break;
     }
-    return m_deviceDark;
+    if (isDark == m_dark)
+        return;
+    m_dark = isDark;
+    Q_EMIT darkChanged();
 }
 
 void TalliskWatchApp::setDeviceDark(bool isDark)
 {
     if (isDark == m_deviceDark)
         return;
-    const bool wasDark = dark();
     m_deviceDark = isDark;
     Q_EMIT deviceDarkChanged();
-    if (dark() != wasDark)
-        Q_EMIT darkChanged();
+    updateDark();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "App/LedgerStore.h"
+#include "App/PreferenceValue.h"
 #include "Shared/LedgerContainers.h"
+#include "Shared/ServerSync/ServerAccountStore.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <map>
 
 class Preferences;
-#include "Shared/ServerSync/ServerAccountStore.h"
 
 // The scene root: the cache of open stores, and the two preferences that decide what the window
 // shows. A change of either preference, made anywhere, is picked up at once.
@@ -32,11 +33,11 @@ public:
     TalliskWatchApp(Preferences& preferences, ServerAccountStore& account, QObject* parent = nullptr);
     ~TalliskWatchApp() override;
 
-    const QString& ledgerScope() const { return m_scope; }
+    QString ledgerScope() const { return m_scope.value().toString(); }
     // The store of the active scope, opened on first use and kept for the life of the app.
     LedgerStore* store();
-    const QString& appTheme() const { return m_appTheme; }
-    bool dark() const;
+    QString appTheme() const { return m_appTheme.value().toString(); }
+    bool dark() const { return m_dark; }
     bool deviceDark() const { return m_deviceDark; }
     void setDeviceDark(bool dark);
     ServerAccountStore* account() const { return &m_account; }
@@ -49,14 +50,14 @@ Q_SIGNALS:
     void deviceDarkChanged();
 
 private:
-    void preferenceChanged(const QString& key);
-    QString readString(const QString& key, const QString& fallback) const;
+    // Works out the scheme in force again and announces it when it changed.
+    void updateDark();
 
-    Preferences& m_preferences;
     ServerAccountStore& m_account;
     LedgerContainers m_containers;
     std::map<QString, LedgerStore*> m_stores;
-    QString m_scope;
-    QString m_appTheme;
+    PreferenceValue m_scope;
+    PreferenceValue m_appTheme;
     bool m_deviceDark = false;
+    bool m_dark = false;
 };
