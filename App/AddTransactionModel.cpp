@@ -310,7 +310,6 @@ bool AddTransactionModel::save()
     auto created = std::make_shared<FinanceTransaction>(id, rounded, m_date, m_note, category.name, category.icon, category.emoji,
                                                         category.colorName, false, m_kind, accountValue, currencyValue, now);
     created->setSyncID(id.toString(QUuid::WithoutBraces).toLower());
-    created->setExtraPayload(std::nullopt);
     store()->context().insert(created);
     return true;
 }
