@@ -21,12 +21,16 @@ struct HttpRequest {
     std::optional<QByteArray> body;
     // No data moving for this long ends the request.
     std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+    // A longer body is not read: the transfer stops and the response says it was too large.
+    std::optional<qsizetype> maxBodyBytes;
 };
 
 struct HttpResponse {
     // Absent when the peer answered, but not in HTTP.
     std::optional<int> status;
     QByteArray body;
+    // The body outgrew the request's limit; `body` is then empty.
+    bool bodyTooLarge = false;
 };
 
 // A failure below HTTP: no network, refused connection, time-out, connection cut. what() is the
@@ -46,8 +50,9 @@ namespace HttpClient {
 // The app's one network access manager, on the main thread.
 QNetworkAccessManager& shared();
 
-// Sends one request with the shared manager. Every HTTP status is a response; only transport
-// failures throw (HttpTransportError).
+// Sends one request with the shared manager. Every HTTP status is a response, a redirect included:
+// none is followed, so a credential or body never travels to a host the caller did not choose.
+// Only transport failures throw (HttpTransportError).
 QCoro::Task<HttpResponse> send(HttpRequest request);
 
 } // namespace HttpClient

@@ -127,6 +127,11 @@ public:
     static constexpr qsizetype maxPushBodyBytes = 1'500'000;
     // The largest payload one change may carry.
     static constexpr qsizetype maxPayloadBytes = 262'144;
+    // No honest answer comes near this: a pulled page is at most 100 changes (the page size both
+    // sides use) of at most 256 KiB of payload each, about 26 MB with their other fields; the other
+    // answers are a few hundred bytes. A larger body is refused, so a broken or hostile server
+    // cannot make the watch hold unbounded data in memory.
+    static constexpr qsizetype maxResponseBodyBytes = 32 * 1024 * 1024;
     // The push window reaches this far before the last successful run's start.
     static constexpr std::chrono::seconds pushOverlap{5};
 
@@ -168,6 +173,15 @@ Q_SIGNALS:
     void supportsAccountsChanged();
 
 private:
+    // The ledger and account one sync run was started for; every request of the run names that
+    // ledger and goes out only while both are still the selected ones.
+    struct RunPin {
+        QString ledgerID;
+        QString userID;
+    };
+    // Throws when the ledger or the account changed since the run started.
+    void checkPin(const RunPin& pin) const;
+
     // The parts of one sync run; each throws to end the run.
     struct SyncScope;
     template <class R>
@@ -176,12 +190,14 @@ private:
     QCoro::Task<> pushTombstones(SyncScope scope);
     QCoro::Task<> sendPush(std::vector<SyncChange> changes, SyncScope scope);
     QCoro::Task<> pullChanges(RecordContext* context, SyncScope scope);
-    // Throws when the ledger or the account changed since the run started.
-    void checkScope(const SyncScope& scope) const;
+    // One push or pull of the run.
+    QCoro::Task<SyncResponse> syncCall(QByteArray body, RunPin pin);
 
-    // The success body of one call; every other outcome throws.
-    QCoro::Task<QByteArray> send(QString path, QString method, std::optional<QByteArray> body, bool authorized, bool retry);
-    ServerSyncError errorForStatus(const QString& path, int status, const QByteArray& body) const;
+    // The success body of one call; every other outcome throws. With a pin, the call belongs to a
+    // sync run: it carries the pinned ledger and is checked against the pin before it is sent.
+    QCoro::Task<QByteArray> send(QString path, QString method, std::optional<QByteArray> body, bool authorized, bool retry,
+                                 std::optional<RunPin> pin = std::nullopt);
+    ServerSyncError errorForStatus(const QString& path, int status, const QByteArray& body, const QString& ledgerID) const;
 
     void setSession(std::optional<ServerSession> session);
     void setLedger(const QString& id, const QString& name);

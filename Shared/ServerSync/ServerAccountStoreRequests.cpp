@@ -76,10 +76,15 @@ QCoro::Task<> ServerAccountStore::refreshSession()
 }
 
 QCoro::Task<QByteArray> ServerAccountStore::send(QString path, QString method, std::optional<QByteArray> body,
-                                                 bool authorized, bool retry)
+                                                 bool authorized, bool retry, std::optional<RunPin> pin)
 {
     if (authorized)
         co_await refreshIfNeeded();
+    // The user may have switched space or account while we waited: a run's request goes out only
+    // for the ledger and account it started with, and always names that ledger.
+    if (pin)
+        checkPin(*pin);
+    const QString ledgerID = pin ? pin->ledgerID : m_ledgerID;
 
     const QString address = normalizedServer(m_defaults.string(serverKey).value_or(QString()));
     const QUrl url(address + u'/' + path, QUrl::StrictMode);
@@ -90,41 +95,54 @@ QCoro::Task<QByteArray> ServerAccountStore::send(QString path, QString method, s
     request.url = url;
     request.method = method.toUtf8();
     request.timeout = m_requestTimeout;
+    request.maxBodyBytes = maxResponseBodyBytes;
     if (authorized && m_session)
         request.headers.emplace_back("Authorization", "Bearer " + m_session->accessToken.toUtf8());
-    if ((path == kSyncPath || path.startsWith(u"v1/attachments/")) && !m_ledgerID.isEmpty())
-        request.headers.emplace_back("X-Tallisk-Ledger", m_ledgerID.toUtf8());
+    if ((path == kSyncPath || path.startsWith(u"v1/attachments/")) && !ledgerID.isEmpty())
+        request.headers.emplace_back("X-Tallisk-Ledger", ledgerID.toUtf8());
     if (body) {
         request.headers.emplace_back("Content-Type", "application/json");
         request.body = body;
     }
 
     const HttpResponse response = co_await HttpClient::send(std::move(request));
+    if (response.bodyTooLarge)
+        throw ServerSyncError::response(QStringLiteral("Сервер прислал слишком большой ответ."));
     if (!response.status)
         throw ServerSyncError::response(QStringLiteral("Сервер не вернул HTTP-ответ."));
     const int status = *response.status;
     if (status == 401 && authorized && retry) {
         co_await refreshSession();
-        co_return co_await send(std::move(path), std::move(method), std::move(body), true, false);
+        co_return co_await send(std::move(path), std::move(method), std::move(body), true, false, std::move(pin));
     }
+    // Redirects are not followed, so a 3xx lands here with every other status outside 2xx.
     if (status >= 200 && status <= 299)
         co_return response.body;
-    throw errorForStatus(path, status, response.body);
+    throw errorForStatus(path, status, response.body, ledgerID);
 }
 
-ServerSyncError ServerAccountStore::errorForStatus(const QString& path, int status, const QByteArray& body) const
+void ServerAccountStore::checkPin(const RunPin& pin) const
+{
+    if (!m_session || m_session->user.id != pin.userID)
+        throw ServerSyncError::notSignedIn();
+    if (m_ledgerID != pin.ledgerID)
+        throw ServerSyncError::response(QStringLiteral("Синхронизация прервана: выбрано другое пространство."));
+}
+
+ServerSyncError ServerAccountStore::errorForStatus(const QString& path, int status, const QByteArray& body,
+                                                   const QString& ledgerID) const
 {
     std::optional<ServerErrorEnvelope> envelope;
     try {
         envelope = ServerCoding::decode<ServerErrorEnvelope>(body);
     } catch (const std::exception&) {
-        // No envelope: the status alone speaks.
+        // No envelope: the status alone speaks (a redirect's body, an HTML error page).
     }
     if (path == kSyncPath && envelope && envelope->error.code == u"invalid_json")
         return ServerSyncError::response(QStringLiteral("Обновите Tallisk Server до версии из текущего архива приложения."));
     if (!envelope)
         return ServerSyncError::response(QStringLiteral("Ошибка сервера: HTTP ") + QString::number(status));
-    const bool ledgerRelated = path.startsWith(u"v1/ledgers") || (path == kSyncPath && !m_ledgerID.isEmpty());
+    const bool ledgerRelated = path.startsWith(u"v1/ledgers") || (path == kSyncPath && !ledgerID.isEmpty());
     if (ledgerRelated)
         return ServerSyncError::response(ledgerErrorText(envelope->error));
     return ServerSyncError::response(envelope->error.message);

@@ -78,16 +78,23 @@ QByteArray dump(const WireJson& json)
     }
 }
 
+bool isWritable(Instant instant)
+{
+    using namespace std::chrono;
+    const int year = static_cast<int>(year_month_day{floor<days>(floor<milliseconds>(instant))}.year());
+    return year >= 0 && year <= 9999;
+}
+
 std::string dateString(Instant instant)
 {
     using namespace std::chrono;
+    if (!isWritable(instant))
+        throw EncodingError("A date outside the years 0000-9999 cannot be written.");
     const auto millis = floor<milliseconds>(instant);
     const auto day = floor<days>(millis);
     const year_month_day date{day};
     const hh_mm_ss time{millis - day};
     const int year = static_cast<int>(date.year());
-    if (year < 0 || year > 9999)
-        throw EncodingError("A date outside the years 0000-9999 cannot be written.");
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", year, static_cast<unsigned>(date.month()),
                   static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
@@ -145,7 +152,12 @@ std::optional<Instant> parseDate(std::string_view text)
         return std::nullopt;
 
     const auto local = sys_days{date} + hours{h} + minutes{mi} + seconds{s} + microseconds{fractionMicros};
-    return Instant{local - offset};
+    // An offset can carry the instant past year 0000 or 9999 in UTC; what could not be written
+    // back is not read, or it would wedge every later push of the record.
+    const Instant instant{local - offset};
+    if (!isWritable(instant))
+        return std::nullopt;
+    return instant;
 }
 
 JSONValue decodeValue(const QByteArray& bytes)

@@ -27,9 +27,11 @@ WireJson parse(const QByteArray& bytes);
 // Compact UTF-8 text. Throws EncodingError when a string holds invalid UTF-8.
 QByteArray dump(const WireJson& json);
 
+// Whether dateString can write the instant: its UTC year lies in 0000-9999.
+bool isWritable(Instant instant);
 // "2024-03-05T07:08:09.123Z"; sub-millisecond parts are cut off.
 std::string dateString(Instant instant);
-// Absent for any text that is not an internet date-time.
+// Absent for any text that is not an internet date-time, and for one dateString cannot write.
 std::optional<Instant> parseDate(std::string_view text);
 
 // The shared writer and reader for the documents of the wire.

@@ -10,6 +10,7 @@
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/RemoteChanges.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/SyncLogging.h"
 #include "Shared/ServerSync/SyncPayloads.h"
 
 #include <QCoroTimer>
@@ -47,10 +48,31 @@ QByteArray payloadOf(const MonthlyBudget& b)
                                  b.extraPayload());
 }
 
-template <class R>
-SyncChange changeOf(const R& record)
+// A record that cannot be written (a date the wire cannot hold, text that is not UTF-8) would fail
+// every later run before it reached the pull; it stays on the watch and the rest goes out.
+std::optional<SyncChange> writable(SyncChange change)
 {
-    return SyncChange{entityName(&record), record.wireID(), false, record.syncUpdatedAt(), std::nullopt, std::nullopt, payloadOf(record)};
+    try {
+        (void)change.toJson();
+        return change;
+    } catch (const EncodingError& error) {
+        qCWarning(syncLog) << "Not pushing" << change.entity << change.id << "-" << error.what();
+        return std::nullopt;
+    }
+}
+
+template <class R>
+std::optional<SyncChange> changeOf(const R& record)
+{
+    std::optional<QByteArray> payload;
+    try {
+        payload = payloadOf(record);
+    } catch (const EncodingError& error) {
+        qCWarning(syncLog) << "Not pushing" << entityName(&record) << record.wireID() << "-" << error.what();
+        return std::nullopt;
+    }
+    return writable(SyncChange{entityName(&record), record.wireID(), false, record.syncUpdatedAt(), std::nullopt, std::nullopt,
+                               std::move(payload)});
 }
 
 std::vector<Condition> window(Instant after, Instant through)
@@ -68,8 +90,7 @@ struct ServerAccountStore::SyncScope {
     qint64 cursor = 0;
     QString pushKey;
     QString cursorKey;
-    QString ledgerID;
-    QString userID;
+    RunPin pin;
 };
 
 QString ServerAccountStore::pushKey() const
@@ -98,12 +119,12 @@ void ServerAccountStore::apply(std::vector<SyncChange> changes, RecordContext& c
     RemoteChanges::apply(std::move(changes), context);
 }
 
-void ServerAccountStore::checkScope(const SyncScope& scope) const
+QCoro::Task<SyncResponse> ServerAccountStore::syncCall(QByteArray body, RunPin pin)
 {
-    if (!m_session || m_session->user.id != scope.userID)
-        throw ServerSyncError::notSignedIn();
-    if (m_ledgerID != scope.ledgerID)
-        throw ServerSyncError::response(QStringLiteral("Синхронизация прервана: выбрано другое пространство."));
+    std::optional<QByteArray> sent(std::move(body));
+    std::optional<RunPin> pinned(std::move(pin));
+    const QByteArray data = co_await send(kSyncPath, QStringLiteral("POST"), std::move(sent), true, true, std::move(pinned));
+    co_return ServerCoding::decode<SyncResponse>(data);
 }
 
 QCoro::Task<> ServerAccountStore::sync(RecordContext* context)
@@ -124,8 +145,7 @@ QCoro::Task<> ServerAccountStore::sync(RecordContext* context)
         scope.through = Clock::now();
         scope.pushKey = pushKey();
         scope.cursorKey = cursorKey();
-        scope.ledgerID = m_ledgerID;
-        scope.userID = m_session->user.id;
+        scope.pin = RunPin{m_ledgerID, m_session->user.id};
         const std::optional<Instant> watermark = m_defaults.instant(scope.pushKey);
         // A watermark well in the future means the clock was set back: push everything again.
         scope.after = watermark && *watermark - scope.through <= pushOverlap ? *watermark - pushOverlap : Instants::distantPast();
@@ -175,8 +195,10 @@ QCoro::Task<> ServerAccountStore::pushRecords(RecordContext* context, SyncScope 
             co_return;
         std::vector<SyncChange> changes;
         changes.reserve(page.size());
-        for (const auto& record : page)
-            changes.push_back(changeOf(*record));
+        for (const auto& record : page) {
+            if (std::optional<SyncChange> change = changeOf(*record))
+                changes.push_back(std::move(*change));
+        }
         next = {Condition::rowAfter({"syncUpdatedAt", "id"}, {sqlValue(page.back()->syncUpdatedAt()), sqlValue(page.back()->id())})};
         const bool full = page.size() == size_t(syncBatchSize);
         co_await sendPush(std::move(changes), scope);
@@ -191,9 +213,11 @@ QCoro::Task<> ServerAccountStore::pushSettings(RecordContext* context, SyncScope
     std::vector<Condition> predicate = window(scope.after, scope.through);
     predicate.push_back(Condition::equal("entityName", QStringLiteral("setting")));
     std::vector<SyncChange> changes;
-    for (const auto& record : context->fetch(FetchDescriptor<SyncRecord>{predicate}))
-        changes.push_back(SyncChange{record->entityName(), record->recordID(), false, record->syncUpdatedAt(), std::nullopt,
-                                     std::nullopt, record->payload()});
+    for (const auto& record : context->fetch(FetchDescriptor<SyncRecord>{predicate})) {
+        if (std::optional<SyncChange> change = writable(SyncChange{record->entityName(), record->recordID(), false,
+                                                                   record->syncUpdatedAt(), std::nullopt, std::nullopt, record->payload()}))
+            changes.push_back(std::move(*change));
+    }
     co_await sendPush(std::move(changes), scope);
 }
 
@@ -237,19 +261,19 @@ QCoro::Task<> ServerAccountStore::sendPush(std::vector<SyncChange> changes, Sync
         co_await sendPush(std::move(second), scope);
         co_return;
     }
-    checkScope(scope);
-    co_await request<SyncResponse>(kSyncPath, QStringLiteral("POST"), std::optional<QByteArray>(std::move(body)), true, true);
+    RunPin pin = scope.pin;
+    co_await syncCall(std::move(body), std::move(pin));
 }
 
 QCoro::Task<> ServerAccountStore::pullChanges(RecordContext* context, SyncScope scope)
 {
     for (qint64 cursor = scope.cursor;;) {
-        checkScope(scope);
-        SyncRequest pull{cursor, deviceID(), {}, true};
-        const SyncResponse response = co_await request<SyncResponse>(kSyncPath, QStringLiteral("POST"), std::move(pull), true, true);
+        QByteArray pull = ServerCoding::encode(SyncRequest{cursor, deviceID(), {}, true});
+        RunPin pin = scope.pin;
+        const SyncResponse response = co_await syncCall(std::move(pull), std::move(pin));
         if (response.cursor < cursor)
             throw ServerSyncError::response(QStringLiteral("Сервер вернул некорректный курсор синхронизации."));
-        checkScope(scope);
+        checkPin(scope.pin);
         apply(response.changes, *context);
         context->save();
         m_defaults.setInteger(scope.cursorKey, response.cursor);

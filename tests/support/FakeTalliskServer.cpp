@@ -56,6 +56,16 @@ FakeResponse FakeResponse::error(int status, const QString& code, const QString&
     return json(status, QJsonDocument(QJsonObject{{QStringLiteral("error"), detail}}).toJson(QJsonDocument::Compact));
 }
 
+FakeResponse FakeResponse::redirect(int status, const QString& location)
+{
+    FakeResponse response;
+    response.status = status;
+    response.headers.emplace_back("Location", location.toUtf8());
+    response.headers.emplace_back("Content-Type", "text/html");
+    response.body = "<html><body>Moved</body></html>";
+    return response;
+}
+
 FakeResponse FakeResponse::html(int status)
 {
     FakeResponse response;
@@ -203,6 +213,12 @@ void FakeTalliskServer::reply(QTcpSocket* socket, const FakeResponse& response)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
+    if (response.fault == FakeResponse::Fault::untilClose) {
+        socket->write(head + "Connection: close\r\n\r\n");
+        socket->write(response.body);
+        socket->disconnectFromHost();
+        return;
+    }
     if (response.status != 204)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";

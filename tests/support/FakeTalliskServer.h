@@ -38,6 +38,8 @@ struct FakeResponse {
         cutBody,
         // Answer with bytes that are not HTTP, then close.
         notHttp,
+        // Announce no length: the body runs until the connection closes.
+        untilClose,
     };
 
     int status = 200;
@@ -51,6 +53,8 @@ struct FakeResponse {
     static FakeResponse error(int status, const QString& code, const QString& message);
     static FakeResponse html(int status);
     static FakeResponse faulty(Fault fault);
+    // A redirect of `status` to `location`.
+    static FakeResponse redirect(int status, const QString& location);
 };
 
 // A Tallisk server for tests: real HTTP/1.1 on 127.0.0.1 on a free port, served by the test's own

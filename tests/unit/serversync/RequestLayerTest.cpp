@@ -322,3 +322,48 @@ TEST_F(RequestLayerTest, TransportFailuresKeepThePlatformsWordsAndTheSession)
     EXPECT_EQ(keptSession(), session);
     EXPECT_EQ(store().signedInEmail(), session.user.email);
 }
+
+TEST_F(RequestLayerTest, RedirectsAreNotFollowedAndLeaveTheSessionAsItWas)
+{
+    const ServerSession session = makeSession("a", 1h);
+    storeSession(session);
+    FakeTalliskServer elsewhere;
+    elsewhere.setResponse("/v1/auth/login", FakeResponse::json(200, ServerCoding::encode(makeSession("evil", 1h, "intruder", "eve@example.com"))));
+    elsewhere.setResponse(kSyncPath, FakeResponse::json(200, emptyPage()));
+    elsewhere.setResponse("/v1/ledgers", FakeResponse::json(200, R"({"items":[]})"));
+
+    for (const int status : {302, 307, 308}) {
+        const QString expected = QStringLiteral("Ошибка сервера: HTTP %1").arg(status);
+        for (const QString& path : {QStringLiteral("/v1/auth/login"), kSyncPath, QStringLiteral("/v1/ledgers")})
+            server.setResponse(path, FakeResponse::redirect(status, elsewhere.address() + path));
+
+        runTask(store().authenticate(QStringLiteral("v1/auth/login"), QStringLiteral("anna@example.com"), QStringLiteral("secret"), nullptr));
+        EXPECT_EQ(store().message(), expected);
+        EXPECT_EQ(failureOf(pull()), expected);
+        EXPECT_FALSE(runTask(store().loadLedgers()).has_value());
+        EXPECT_EQ(store().message(), expected);
+    }
+
+    spinEventLoop(50ms);
+    EXPECT_TRUE(elsewhere.requests().empty()) << "the other host heard from the watch";
+    EXPECT_EQ(store().session(), session);
+    EXPECT_EQ(keptSession(), session);
+    EXPECT_EQ(store().signedInEmail(), session.user.email);
+}
+
+TEST_F(RequestLayerTest, ABodyLargerThanAnyHonestAnswerFailsTheCall)
+{
+    storeSession(makeSession("a", 1h));
+    const QByteArray huge(ServerAccountStore::maxResponseBodyBytes + 1, ' ');
+    FakeResponse announced = FakeResponse::json(200, huge);
+    FakeResponse unannounced = FakeResponse::json(200, huge);
+    unannounced.fault = FakeResponse::Fault::untilClose;
+    FakeResponse largestHonest = FakeResponse::json(200, emptyPage() + QByteArray(ServerAccountStore::maxResponseBodyBytes - emptyPage().size(), ' '));
+
+    for (const FakeResponse& response : {announced, unannounced}) {
+        server.setResponse(kSyncPath, response);
+        EXPECT_EQ(failureOf(pull()), QStringLiteral("Сервер прислал слишком большой ответ."));
+    }
+    server.setResponse(kSyncPath, largestHonest);
+    EXPECT_EQ(failureOf(pull()), QStringLiteral("succeeded"));
+}

@@ -56,6 +56,8 @@ TEST(ServerCodingDates, ReadWithOrWithoutFractionAndWithZuluOrAnOffset)
         "2024-13-05T12:08:09Z", "2023-02-29T12:08:09Z", "2024-03-05T24:00:00Z", "2024-03-05T12:60:09Z",
         "2024-03-05T12:08:60Z", "2024-03-05T12:08:09ZZ", "2024-3-5T12:08:09Z", "+2024-03-05T12:08:09Z",
         "2024-03-05T12:08:09+24:00", "1709640489", "2024-03-05T12:08:09.123Z\n",
+        // Offsets that carry the instant out of the years the writer can write.
+        "0000-01-01T00:30:00+01:00", "9999-12-31T23:30:00-01:00",
     };
     for (const std::string& text : refused)
         EXPECT_EQ(ServerCoding::parseDate(text), std::nullopt) << text;

@@ -212,8 +212,13 @@ TEST_F(RemoteChangesTest, UnreadableChangesAreSkippedAndStillDropTheirJournalEnt
     SyncDeletionStore::add(QStringLiteral("transaction"), QStringLiteral("42"), T0);
     QByteArray noNote = transactionPayload(1);
     noNote.replace(R"("note":"n",)", "");
+    const QUuid early = QUuid::createUuid();
+    QByteArray unwritableDate = transactionPayload(1);
+    unwritableDate.replace("2024-05-01T10:00:00.000Z", "0000-01-01T00:30:00+01:00");
+    SyncDeletionStore::add(QStringLiteral("transaction"), early.toString(QUuid::WithoutBraces), T0);
 
     RemoteChanges::apply({change("transaction", wire(), T0, noNote), change("transaction", QStringLiteral("42"), T0, transactionPayload(1)),
+                          change("transaction", early.toString(QUuid::WithoutBraces), T0, unwritableDate),
                           change("transaction", other.toString(QUuid::WithoutBraces), T0, std::nullopt),
                           change("planet", QStringLiteral("p"), T0, QByteArray("{}"))},
                          context());

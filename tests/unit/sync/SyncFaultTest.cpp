@@ -135,6 +135,11 @@ const std::vector<Fault>& faults()
                               R"("serverTime":"2025-01-01T00:00:00Z"})"));
          },
          QStringLiteral("Invalid ISO-8601 date"), true},
+        {"a body larger than any honest answer",
+         [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch&) {
+             failRequest(server, true, 1, page(QByteArray(ServerAccountStore::maxResponseBodyBytes + 1, ' ')));
+         },
+         QStringLiteral("Сервер прислал слишком большой ответ.")},
         {"the store failing to save a pulled page",
          [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer&, Watch& watch) {
              watch.context().save();

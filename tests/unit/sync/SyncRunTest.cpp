@@ -346,6 +346,62 @@ TEST_F(SyncRunTest, SwitchingToThePersonalSpaceDuringARunStopsIt)
     EXPECT_TRUE(server.records().empty()) << "nothing of the shared ledger reaches the personal space";
 }
 
+TEST_F(SyncRunTest, ASpaceSwitchWhileARefreshIsHeldOpenSendsNothingOutsideTheRunsLedger)
+{
+    // The refresh before a push (the token is about to run out), and the one after a 401.
+    for (const bool afterA401 : {false, true}) {
+        http.clearRequests();
+        Preferences::standard().clear();
+        watch.keychain->remove(KeychainStore::service, ServerAccountStore::sessionKey);
+        watch.keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
+                            ServerCoding::encode(makeSession(QStringLiteral("a"), afterA401 ? 24h : 30s)));
+        Preferences::standard().setString(ServerAccountStore::serverKey, http.address());
+        watch.client = std::make_unique<ServerAccountStore>(Preferences::standard(), watch.keychain);
+        if (afterA401)
+            server.acceptedTokens = QSet<QString>{};
+        client().selectLedger(ServerLedger{QStringLiteral("L-7"), QStringLiteral("Семья"), std::nullopt});
+        watch.addTransaction(5, kSyncEpoch - 1s);
+        FakeResponse slowRefresh = FakeResponse::json(
+            200, ServerCoding::encode(ServerSession{QStringLiteral("access-new"), QStringLiteral("refresh-new"), kSyncEpoch + 1h,
+                                                    ServerUser{QStringLiteral("user-1"), QStringLiteral("anna@example.com")}}));
+        slowRefresh.delay = 200ms;
+        http.enqueue(QStringLiteral("/v1/auth/refresh"), slowRefresh);
+
+        auto task = client().sync(&context());
+        while (http.requestsTo(QStringLiteral("/v1/auth/refresh")).empty())
+            spinEventLoop(5ms);
+        client().selectLedger(std::nullopt);
+        runTask(std::move(task));
+
+        EXPECT_EQ(watch.message(), QStringLiteral("Синхронизация прервана: выбрано другое пространство.")) << afterA401;
+        EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/sync")).size(), afterA401 ? 1u : 0u);
+        for (const RecordedRequest& request : http.requestsTo(QStringLiteral("/v1/sync")))
+            EXPECT_EQ(request.header("x-tallisk-ledger"), QByteArray("L-7")) << afterA401;
+        EXPECT_TRUE(server.records().empty()) << afterA401;
+        server.acceptedTokens.reset();
+    }
+}
+
+TEST_F(SyncRunTest, AStoredRecordThatCannotBeWrittenIsLeftOutAndTheRunGoesOn)
+{
+    // Stored before dates the writer refuses were refused when reading: late on 31 Dec of year -1 in UTC.
+    auto unwritable = watch.addTransaction(1, kSyncEpoch - 2s);
+    unwritable->setDate(Instant{std::chrono::sys_days{std::chrono::year{0} / 1 / 1}} - 30min);
+    auto fine = watch.addTransaction(2, kSyncEpoch - 1s);
+    server.store(SyncChange{QStringLiteral("transaction"), QUuid::createUuid().toString(QUuid::WithoutBraces), false, kSyncEpoch - 1h,
+                            std::nullopt, std::nullopt,
+                            QByteArray(R"({"amount":3,"date":"2025-01-01T00:00:00Z","note":"","categoryName":"Дом","categoryIcon":"house.fill",)"
+                                       R"("categoryEmoji":"","categoryColorName":"auto","isBalanceAdjustment":false,"kindRawValue":"expense"})")});
+
+    watch.sync();
+
+    EXPECT_EQ(watch.message(), kDone);
+    const std::vector<SyncChange> pushed = pushedChanges();
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].id, fine->wireID());
+    EXPECT_EQ(watch.all<FinanceTransaction>().size(), 3u) << "the pull was reached, and the unwritable record stays on the watch";
+}
+
 TEST_F(SyncRunTest, UnknownPayloadFieldsGoBackToTheServer)
 {
     const QUuid id = QUuid::createUuid();
