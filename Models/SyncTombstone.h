@@ -5,8 +5,8 @@
 #include <QString>
 #include <QUuid>
 
-// Part of every ledger store's schema; nothing in the app creates or reads it. The stored property
-// `entity` is read as entityName(), since entity() names the record type.
+// A deletion the sync client applied or made, remembered in the ledger store (see SyncTombstones).
+// The stored property `entity` is read as entityName(), since entity() names the record type.
 class SyncTombstone final : public Record {
 public:
     struct Blank {};

@@ -11,6 +11,7 @@
 #include "Platform/UuidText.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/SyncTombstones.h"
 
 #include <algorithm>
 
@@ -64,6 +65,7 @@ template <class R, class P>
 void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& context)
 {
     if (change.deleted) {
+        SyncTombstones::remember(context, change.entity, change.id, change.updatedAt);
         auto record = byId<R>(id, context);
         if (record && record->syncUpdatedAt() <= change.updatedAt)
             context.remove(record);
@@ -83,6 +85,8 @@ void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& contex
         }
         return;
     }
+    if (SyncTombstones::buries(context, change.entity, change.id, change.updatedAt))
+        return;
     auto record = created(id, *payload, change.updatedAt);
     record->setSyncID(change.id);
     record->setExtraPayload(extras);
@@ -125,6 +129,8 @@ template <class R, class P>
 void applyWhole(const SyncChange& change, RecordContext& context)
 {
     auto record = firstWhere<R>(context, {Condition::equal("syncID", change.id)});
+    if (change.deleted)
+        SyncTombstones::remember(context, change.entity, change.id, change.updatedAt);
     if (record && record->syncUpdatedAt() > change.updatedAt)
         return;
     if (change.deleted) {
@@ -138,6 +144,8 @@ void applyWhole(const SyncChange& change, RecordContext& context)
     if (!payload)
         return;
     if (!record) {
+        if (SyncTombstones::buries(context, change.entity, change.id, change.updatedAt))
+            return;
         record = std::make_shared<R>(change.id, change.updatedAt);
         context.insert(record);
     }
@@ -211,6 +219,8 @@ void applyV2(const SyncChange& change, RecordContext& context)
 void applyRecord(const SyncChange& change, RecordContext& context)
 {
     auto record = firstWhere<SyncRecord>(context, {Condition::equal("entityName", change.entity), Condition::equal("recordID", change.id)});
+    if (change.deleted)
+        SyncTombstones::remember(context, change.entity, change.id, change.updatedAt);
     if (record && record->syncUpdatedAt() > change.updatedAt)
         return;
     if (change.deleted) {
@@ -223,7 +233,7 @@ void applyRecord(const SyncChange& change, RecordContext& context)
     if (record) {
         record->setPayload(*change.payload);
         record->setSyncUpdatedAt(change.updatedAt);
-    } else {
+    } else if (!SyncTombstones::buries(context, change.entity, change.id, change.updatedAt)) {
         context.insert(std::make_shared<SyncRecord>(change.entity, change.id, *change.payload, change.updatedAt));
     }
 }

@@ -15,7 +15,8 @@ class RecordContext;
 
 // Applying one pulled page of changes to the open store. Nothing here saves; the pull saves after
 // each page. A store fetch that fails is thrown (StoreError) and stops the page; a change that
-// cannot be read is skipped without a word.
+// cannot be read is skipped without a word. Every deletion handled is remembered as a tombstone,
+// and a change from before a remembered deletion never creates the record again.
 namespace RemoteChanges {
 
 // The whole page, in the server's `sequence` order (absent counts as 0, ties keep their order).

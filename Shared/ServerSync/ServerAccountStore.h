@@ -187,7 +187,7 @@ private:
     template <class R>
     QCoro::Task<> pushRecords(RecordContext* context, SyncScope scope);
     QCoro::Task<> pushSettings(RecordContext* context, SyncScope scope);
-    QCoro::Task<> pushTombstones(SyncScope scope);
+    QCoro::Task<> pushTombstones(RecordContext* context, SyncScope scope);
     QCoro::Task<> sendPush(std::vector<SyncChange> changes, SyncScope scope);
     QCoro::Task<> pullChanges(RecordContext* context, SyncScope scope);
     // One push or pull of the run.

@@ -3,6 +3,7 @@
 #include "Platform/Preferences.h"
 #include "Platform/UuidText.h"
 #include "Shared/LedgerSelection.h"
+#include "Shared/ServerSync/SyncLogging.h"
 
 #include <nlohmann/json.hpp>
 
@@ -281,18 +282,19 @@ Cache& current()
 }
 
 // Writes `records` (already in the stored form as `encoded`) as the active scope's journal;
-// the copy follows only a successful write.
-void store(std::vector<SyncDeletionRecord> records, Encoded encoded)
+// the copy follows only a successful write. False when the preferences refused it.
+bool store(std::vector<SyncDeletionRecord> records, Encoded encoded)
 {
     Preferences& preferences = Preferences::standard();
     const QString key = journalKey();
     if (records.empty()) {
-        if (preferences.remove(key))
-            cache() = Cache{.valid = true, .key = key, .upToDate = true};
-        return;
+        if (!preferences.remove(key))
+            return false;
+        cache() = Cache{.valid = true, .key = key, .upToDate = true};
+        return true;
     }
     if (!preferences.setBytes(key, encoded.bytes))
-        return;
+        return false;
     // Keep the buffer the preferences now hold so the next read is recognised by pointer.
     cache() = Cache{.valid = true,
                     .key = key,
@@ -300,11 +302,12 @@ void store(std::vector<SyncDeletionRecord> records, Encoded encoded)
                     .upToDate = true,
                     .records = std::move(records),
                     .ends = std::move(encoded.ends)};
+    return true;
 }
 
 // Stores the cached journal without the entries `drop` selects, plus `appended` if given.
 template <class Drop>
-void rewrite(const Cache& c, Drop drop, const SyncDeletionRecord* appended)
+bool rewrite(const Cache& c, Drop drop, const SyncDeletionRecord* appended)
 {
     std::vector<SyncDeletionRecord> records;
     records.reserve(c.records.size() + 1);
@@ -326,7 +329,7 @@ void rewrite(const Cache& c, Drop drop, const SyncDeletionRecord* appended)
         records.push_back(*appended);
         writer.entry(*appended);
     }
-    store(std::move(records), writer.finish());
+    return store(std::move(records), writer.finish());
 }
 
 const std::vector<std::size_t>& pageOrder(Cache& c)
@@ -374,16 +377,22 @@ const QSet<QString>& supportedEntities()
 
 std::vector<SyncDeletionRecord> loadUnlocked() { return current().records; }
 
-void saveUnlocked(const std::vector<SyncDeletionRecord>& records) { store(records, encode(records)); }
+void saveUnlocked(const std::vector<SyncDeletionRecord>& records)
+{
+    if (!store(records, encode(records)))
+        qCWarning(storeLog) << "The deletion journal could not be written";
+}
 
-void add(const QString& entity, const QString& recordID, Instant updatedAt)
+bool add(const QString& entity, const QString& recordID, Instant updatedAt)
 {
     if (!supportedEntities().contains(entity) || !isUUIDText(recordID))
-        return;
+        return true;
     std::lock_guard guard(lock());
     const SyncDeletionRecord added{QUuid::createUuid(), entity, recordID, updatedAt};
-    rewrite(
-        current(), [&](const SyncDeletionRecord& r) { return r.entity == entity && r.recordID == recordID; }, &added);
+    if (rewrite(current(), [&](const SyncDeletionRecord& r) { return r.entity == entity && r.recordID == recordID; }, &added))
+        return true;
+    qCWarning(storeLog) << "A deletion of" << entity << "could not be journaled";
+    return false;
 }
 
 std::vector<SyncDeletionRecord> page(Instant through, std::int64_t offset, std::int64_t limit)
@@ -417,7 +426,8 @@ void remove(const QString& entity, const QString& recordID, Instant through)
     // Nothing dropped from a journal stored in the written form: rewriting would store the same bytes.
     if (c.upToDate && (!mayHold(c, recordID) || std::none_of(c.records.begin(), c.records.end(), superseded)))
         return;
-    rewrite(c, superseded, nullptr);
+    if (!rewrite(c, superseded, nullptr))
+        qCWarning(storeLog) << "Superseded deletions of" << entity << "could not be dropped from the journal";
 }
 
 } // namespace SyncDeletionStore

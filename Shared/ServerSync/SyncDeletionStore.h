@@ -21,8 +21,10 @@ std::mutex& lock();
 const QSet<QString>& supportedEntities();
 
 // Records a deletion, replacing an earlier entry for the same pair. Ignored for an unsupported
-// entity or a record id that is not a hyphenated UUID.
-void add(const QString& entity, const QString& recordID, Instant updatedAt);
+// entity or a record id that is not a hyphenated UUID, which are never journaled. False only when
+// the entry had to be stored and could not be: the caller must then keep the record, or its
+// deletion would never reach the server.
+bool add(const QString& entity, const QString& recordID, Instant updatedAt);
 
 // Pending entries made at or before `through`, earliest first (equal times in journal order),
 // skipping `offset` and returning at most `limit`. Entries with an unsupported entity or a

@@ -12,6 +12,7 @@
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "Shared/ServerSync/SyncLogging.h"
 #include "Shared/ServerSync/SyncPayloads.h"
+#include "Shared/ServerSync/SyncTombstones.h"
 
 #include <QCoroTimer>
 #include <QUuid>
@@ -156,7 +157,8 @@ QCoro::Task<> ServerAccountStore::sync(RecordContext* context)
         co_await pushRecords<MonthlyBudget>(context, scope);
         if (m_session && m_capabilities && m_capabilities->contract > 1)
             co_await pushSettings(context, scope);
-        co_await pushTombstones(scope);
+        co_await pushTombstones(context, scope);
+        SyncTombstones::prune(*context, scope.through - SyncTombstones::retention);
         co_await pullChanges(context, scope);
 
         m_defaults.setInstant(scope.pushKey, scope.through);
@@ -221,7 +223,7 @@ QCoro::Task<> ServerAccountStore::pushSettings(RecordContext* context, SyncScope
     co_await sendPush(std::move(changes), scope);
 }
 
-QCoro::Task<> ServerAccountStore::pushTombstones(SyncScope scope)
+QCoro::Task<> ServerAccountStore::pushTombstones(RecordContext* context, SyncScope scope)
 {
     for (std::int64_t offset = 0;;) {
         const std::vector<SyncDeletionRecord> page = SyncDeletionStore::page(scope.through, offset, syncBatchSize);
@@ -229,8 +231,12 @@ QCoro::Task<> ServerAccountStore::pushTombstones(SyncScope scope)
             co_return;
         std::vector<SyncChange> changes;
         changes.reserve(page.size());
-        for (const SyncDeletionRecord& entry : page)
+        for (const SyncDeletionRecord& entry : page) {
+            // The deletion outlives its journal entry, so an older write of the record that the
+            // server forwards later cannot bring it back.
+            SyncTombstones::remember(*context, entry.entity, entry.recordID, entry.updatedAt);
             changes.push_back(SyncChange{entry.entity, entry.recordID, true, entry.updatedAt, std::nullopt, std::nullopt, std::nullopt});
+        }
         offset += std::int64_t(page.size());
         co_await sendPush(std::move(changes), scope);
         if (page.size() < size_t(syncBatchSize))

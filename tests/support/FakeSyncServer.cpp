@@ -28,8 +28,14 @@ void FakeSyncServer::store(const SyncChange& change, const QString& ledger)
 {
     const auto key = std::make_tuple(ledger, change.entity, change.id);
     auto existing = m_records.find(key);
-    if (existing != m_records.end() && change.updatedAt < existing->second.updatedAt)
+    if (existing != m_records.end() && change.updatedAt < existing->second.updatedAt) {
+        if (forwardsLosingWrites) {
+            SyncChange lost = change;
+            lost.sequence = ++m_sequence;
+            m_forwarded.emplace_back(ledger, lost);
+        }
         return;
+    }
     SyncChange kept = change;
     kept.sequence = ++m_sequence;
     kept.version = existing == m_records.end() ? 1 : existing->second.version.value_or(0) + 1;
@@ -82,6 +88,10 @@ FakeResponse FakeSyncServer::sync(const RecordedRequest& request)
     for (const SyncChange& change : records(ledger))
         if (change.sequence.value_or(0) > body.cursor)
             after.push_back(change);
+    for (const auto& [forwardedLedger, change] : m_forwarded)
+        if (forwardedLedger == ledger && change.sequence.value_or(0) > body.cursor)
+            after.push_back(change);
+    std::sort(after.begin(), after.end(), [](const SyncChange& a, const SyncChange& b) { return a.sequence < b.sequence; });
     const size_t count = std::min(after.size(), size_t(std::max(pageSize, 0)));
     response.changes.assign(after.begin(), after.begin() + qsizetype(count));
     response.cursor = count ? *response.changes.back().sequence : std::max<qint64>(body.cursor, 0);

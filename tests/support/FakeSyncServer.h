@@ -30,6 +30,9 @@ public:
     std::optional<QSet<QString>> acceptedTokens;
     // Refreshing hands out "access-<n>" tokens and adds them to the accepted ones.
     int refreshCount = 0;
+    // Also hands out, in sequence, every write that lost to a later one, as servers that forward
+    // their whole log do; the winning state stays as it was.
+    bool forwardsLosingWrites = false;
     // Sees every readable sync request first; an answer it gives replaces the normal one.
     std::function<std::optional<FakeResponse>(const SyncRequest&)> intercept;
 
@@ -50,6 +53,8 @@ private:
     qint64 m_sequence = 0;
     // (ledger, entity, id) → the latest change, with its sequence.
     std::map<std::tuple<QString, QString, QString>, SyncChange> m_records;
+    // (ledger, losing change with its sequence), when they are forwarded.
+    std::vector<std::pair<QString, SyncChange>> m_forwarded;
     std::vector<SyncRequest> m_pushes;
     std::vector<SyncRequest> m_pulls;
 };

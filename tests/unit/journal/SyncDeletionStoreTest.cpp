@@ -1,8 +1,11 @@
 #include "Platform/Preferences.h"
+#include "Platform/Sqlite.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 
 #include <nlohmann/json.hpp>
+
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -306,3 +309,25 @@ TEST_F(SyncDeletionStoreTest, EachLedgerScopeKeepsAJournalOfItsOwn)
 }
 
 } // namespace
+
+TEST(SyncDeletionJournalWrites, AnAddThatCannotBeStoredSaysSoAndLeavesTheJournalAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
+    Preferences failing(path);
+    Preferences::setStandardForTesting(&failing);
+    ASSERT_TRUE(SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(1)));
+
+    // The file refuses every later write, as a full disk would; what was read stays readable.
+    auto other = SqliteDatabase::open(path);
+    other->exec("CREATE TRIGGER refuseInsert BEFORE INSERT ON preferences BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    other->exec("CREATE TRIGGER refuseDelete BEFORE DELETE ON preferences BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const bool stored = SyncDeletionStore::add(QStringLiteral("budget"), uuid(2), at(2));
+    const bool neverJournaled = SyncDeletionStore::add(QStringLiteral("account"), uuid(3), at(3));
+    const auto pending = SyncDeletionStore::page(at(10), 0, 100);
+    Preferences::setStandardForTesting(nullptr);
+
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(neverJournaled) << "nothing to keep for an entity that is never journaled";
+    EXPECT_THAT(recordIDs(pending), ElementsAre(uuid(1)));
+}

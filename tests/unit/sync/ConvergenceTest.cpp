@@ -6,6 +6,7 @@
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/SyncPayloads.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/StoreFixtures.h"
 #include "tests/support/SyncTestSupport.h"
@@ -61,6 +62,28 @@ Snapshot snapshotOf(RecordContext& context)
         s.categories[key(c->id())] = {c->name(), c->icon(), c->emoji(), c->kindRawValue(), Instants::toMicros(c->createdAt())};
     for (const auto& b : context.fetch(FetchDescriptor<MonthlyBudget>{}))
         s.budgets[key(b->id())] = {b->categoryName(), b->limit(), Instants::toMicros(b->monthStart())};
+    return s;
+}
+
+// The server's winning state, in the same terms.
+Snapshot snapshotOf(const FakeSyncServer& server)
+{
+    Snapshot s;
+    for (const SyncChange& change : server.records()) {
+        if (change.deleted || !change.payload)
+            continue;
+        const QString id = change.id.toLower();
+        if (change.entity == u"transaction") {
+            const auto t = ServerCoding::decode<TransactionPayload>(*change.payload);
+            s.transactions[id] = {t.amount, t.note, t.categoryName, t.kindRawValue, Instants::toMicros(t.date)};
+        } else if (change.entity == u"category") {
+            const auto c = ServerCoding::decode<CategoryPayload>(*change.payload);
+            s.categories[id] = {c.name, c.icon, c.emoji, c.kindRawValue, Instants::toMicros(c.createdAt)};
+        } else if (change.entity == u"budget") {
+            const auto b = ServerCoding::decode<BudgetPayload>(*change.payload);
+            s.budgets[id] = {b.categoryName, b.limit, Instants::toMicros(b.monthStart)};
+        }
+    }
     return s;
 }
 
@@ -171,10 +194,8 @@ private:
     template <class R>
     void remove(Device& device, const QString& entity)
     {
-        if (auto record = pick<R>(device)) {
-            SyncDeletionStore::add(entity, record->wireID(), Clock::now());
+        if (auto record = pick<R>(device); record && SyncDeletionStore::add(entity, record->wireID(), Clock::now()))
             device.context().remove(record);
-        }
     }
 
     QTemporaryDir m_dir;
@@ -188,7 +209,8 @@ int seedsPerCase()
     return configured.isEmpty() ? 25 : std::max(1, configured.toInt());
 }
 
-class ConvergenceTest : public ::testing::TestWithParam<int> {
+// Seed block, and whether the server also forwards the writes that lost.
+class ConvergenceTest : public ::testing::TestWithParam<std::tuple<int, bool>> {
 protected:
     void TearDown() override
     {
@@ -201,12 +223,14 @@ protected:
 
 TEST_P(ConvergenceTest, TwoWatchesAgreeAfterRandomEditsAndSyncs)
 {
+    const auto [block, forwarding] = GetParam();
     for (int n = 0; n < seedsPerCase(); ++n) {
-        const unsigned seed = unsigned(GetParam() * 100000 + n);
+        const unsigned seed = unsigned(block * 100000 + n);
         Clock::setNowForTesting(Instants::fromMillis(1'760'000'000'000));
         FakeTalliskServer http;
         FakeSyncServer server(http);
         server.pageSize = 7; // small pages, so pulls page often
+        server.forwardsLosingWrites = forwarding;
         Simulation simulation(seed, http);
         for (int i = 0; i < 40 && !HasFatalFailure(); ++i)
             simulation.step();
@@ -221,6 +245,10 @@ TEST_P(ConvergenceTest, TwoWatchesAgreeAfterRandomEditsAndSyncs)
         ASSERT_TRUE(a == b) << "seed " << seed << ": " << a.transactions.size() << "/" << b.transactions.size() << " operations, "
                             << a.categories.size() << "/" << b.categories.size() << " categories, " << a.budgets.size() << "/"
                             << b.budgets.size() << " budgets";
+        const Snapshot winning = snapshotOf(server);
+        ASSERT_TRUE(a == winning) << "seed " << seed << ": the watches hold " << a.transactions.size() << " operations, "
+                                  << a.categories.size() << " categories, " << a.budgets.size() << " budgets; the server "
+                                  << winning.transactions.size() << ", " << winning.categories.size() << ", " << winning.budgets.size();
         for (int i = 0; i < 2; ++i) {
             Preferences::setStandardForTesting(&simulation.device(i).prefs);
             EXPECT_TRUE(SyncDeletionStore::page(Clock::now(), 0, 1).empty()) << "seed " << seed << ": deletions still pending";
@@ -228,6 +256,9 @@ TEST_P(ConvergenceTest, TwoWatchesAgreeAfterRandomEditsAndSyncs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ConvergenceTest, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Seeds, ConvergenceTest, ::testing::Combine(::testing::Range(0, 8), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_forwarding" : "_winnersOnly");
+                         });
 
 } // namespace

@@ -259,6 +259,34 @@ TEST_F(RemoteChangesTest, APulledChangeDropsOnlyTheDeletionsItSupersedes)
     EXPECT_EQ(pending[0].recordID, second.toString(QUuid::WithoutBraces));
 }
 
+TEST_F(RemoteChangesTest, ADeletionOutlivesItsRecordSoOnlyANewerWriteCreatesItAgain)
+{
+    using std::chrono::milliseconds;
+    localTransaction(id, T0 - std::chrono::seconds(1));
+    RemoteChanges::apply({deletion("transaction", wire().toUpper(), T0), deletion("goal", QStringLiteral("G-1"), T0),
+                          deletion("account", QStringLiteral("A-1"), T0)},
+                         context());
+    SyncDeletionStore::add(QStringLiteral("transaction"), wire(), T0 - milliseconds(2));
+
+    // Writes that lost to the deletions, forwarded by the server, and one made at the deletion's very time.
+    RemoteChanges::apply({change("transaction", wire(), T0 - milliseconds(1), transactionPayload(1)),
+                          change("transaction", wire(), T0, transactionPayload(2)), change("goal", QStringLiteral("G-1"), T0, QByteArray("{}")),
+                          change("account", QStringLiteral("A-1"), T0 - milliseconds(1), QByteArray(R"({"name":"Карта"})"))},
+                         context());
+
+    EXPECT_TRUE(all<FinanceTransaction>().empty());
+    EXPECT_TRUE(all<SyncRecord>().empty());
+    EXPECT_TRUE(all<FinanceAccount>().empty());
+    EXPECT_TRUE(SyncDeletionStore::page(T0, 0, 100).empty()) << "a skipped change still drops the deletions it supersedes";
+
+    RemoteChanges::apply({change("transaction", wire(), T0 + milliseconds(1), transactionPayload(7)),
+                          change("goal", QStringLiteral("G-1"), T0 + milliseconds(1), QByteArray("{}"))},
+                         context());
+    ASSERT_EQ(all<FinanceTransaction>().size(), 1u);
+    EXPECT_EQ(all<FinanceTransaction>()[0]->amount(), 7);
+    EXPECT_EQ(all<SyncRecord>().size(), 1u);
+}
+
 TEST_F(RemoteChangesTest, AFailingFetchStopsThePageKeepingWhatWasApplied)
 {
     SyncDeletionStore::add(QStringLiteral("budget"), wire(), T0);

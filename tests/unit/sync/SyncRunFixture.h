@@ -4,6 +4,7 @@
 #include "Models/FinanceTransaction.h"
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
+#include "Models/SyncTombstone.h"
 #include "Platform/HttpClient.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"

@@ -402,6 +402,41 @@ TEST_F(SyncRunTest, AStoredRecordThatCannotBeWrittenIsLeftOutAndTheRunGoesOn)
     EXPECT_EQ(watch.all<FinanceTransaction>().size(), 3u) << "the pull was reached, and the unwritable record stays on the watch";
 }
 
+TEST_F(SyncRunTest, AWriteThatLostToALocalDeletionDoesNotBringTheRecordBack)
+{
+    server.forwardsLosingWrites = true;
+    auto deleted = watch.addTransaction(5, kSyncEpoch - 10s);
+    const QString id = deleted->wireID();
+    watch.sync();
+    ASSERT_TRUE(SyncDeletionStore::add(QStringLiteral("transaction"), id, kSyncEpoch + 1s));
+    context().remove(deleted);
+    auto recent = std::make_shared<SyncTombstone>(QStringLiteral("budget"), QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                  kSyncEpoch - std::chrono::days(89));
+    context().insert(recent);
+    context().insert(std::make_shared<SyncTombstone>(QStringLiteral("budget"), QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                     kSyncEpoch - std::chrono::days(91)));
+    Clock::setNowForTesting(kSyncEpoch + 2s);
+    watch.sync();
+    ASSERT_EQ(watch.message(), kDone);
+
+    // Another watch that had not heard of the deletion pushes its older version; the server keeps
+    // the deletion and forwards the losing write.
+    SyncChange stale = pushedChanges().front();
+    stale.updatedAt = kSyncEpoch - 5s;
+    server.store(stale);
+    Clock::setNowForTesting(kSyncEpoch + 3s);
+    watch.sync();
+
+    EXPECT_EQ(watch.message(), kDone);
+    EXPECT_TRUE(watch.all<FinanceTransaction>().empty());
+    EXPECT_TRUE(server.records().front().deleted);
+    const auto kept = watch.all<SyncTombstone>();
+    std::set<QString> keptIDs;
+    for (const auto& tombstone : kept)
+        keptIDs.insert(tombstone->recordID());
+    EXPECT_EQ(keptIDs, (std::set<QString>{id, recent->recordID()})) << "the 91-day-old tombstone is pruned";
+}
+
 TEST_F(SyncRunTest, UnknownPayloadFieldsGoBackToTheServer)
 {
     const QUuid id = QUuid::createUuid();
