@@ -22,8 +22,12 @@ QString lower(const QString& text) { return text.toLower(); }
 
 } // namespace
 
-AddTransactionModel::AddTransactionModel(QObject* parent) : ScreenModel(parent)
+AddTransactionModel::AddTransactionModel(QObject* parent)
+    : ScreenModel(parent),
+      m_customCategories(queries().fetch(FetchDescriptor<CustomCategory>{{}, {SortKey{"createdAt", true}}})),
+      m_accounts(queries().fetch(FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true, true}}}))
 {
+    connect(&queries(), &ScreenQueries::changed, this, &AddTransactionModel::choicesChanged);
     connect(this, &ScreenModel::contextChanged, this, &AddTransactionModel::choicesChanged);
     connect(this, &ScreenModel::accountStateChanged, this, &AddTransactionModel::choicesChanged);
     resetForm();
@@ -33,20 +37,7 @@ AddTransactionModel::~AddTransactionModel() = default;
 
 void AddTransactionModel::componentComplete() { loadRecord(); }
 
-void AddTransactionModel::storeAttached()
-{
-    m_customCategories.reset();
-    m_accounts.reset();
-    if (LedgerStore* ledger = store()) {
-        m_customCategories = std::make_unique<LiveQuery<CustomCategory>>(
-            ledger->context(), FetchDescriptor<CustomCategory>{{}, {SortKey{"createdAt", true}}});
-        m_accounts = std::make_unique<LiveQuery<FinanceAccount>>(
-            ledger->context(), FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true, true}}});
-        connect(m_customCategories.get(), &LiveQueryBase::changed, this, &AddTransactionModel::choicesChanged);
-        connect(m_accounts.get(), &LiveQueryBase::changed, this, &AddTransactionModel::choicesChanged);
-    }
-    loadRecord();
-}
+void AddTransactionModel::storeAttached() { loadRecord(); }
 
 void AddTransactionModel::setTransactionID(const QString& id)
 {

@@ -143,8 +143,8 @@ private:
 
     QString m_transactionID;
     std::shared_ptr<FinanceTransaction> m_record;
-    std::unique_ptr<LiveQuery<CustomCategory>> m_customCategories;
-    std::unique_ptr<LiveQuery<FinanceAccount>> m_accounts;
+    ScreenQueries::Handle<LiveQuery<CustomCategory>> m_customCategories;
+    ScreenQueries::Handle<LiveQuery<FinanceAccount>> m_accounts;
 
     TransactionKind m_kind = TransactionKind::expense;
     QString m_amountText;

@@ -2,6 +2,7 @@
 
 #include "App/LedgerStore.h"
 #include "App/PreferenceValue.h"
+#include "App/ScreenQueries.h"
 #include "Models/ExchangeRate.h"
 #include "Models/FinanceAccount.h"
 #include "Models/SyncRecord.h"
@@ -33,7 +34,7 @@ public:
     CurrencyContextProvider(Preferences& preferences, QObject* parent = nullptr);
     ~CurrencyContextProvider() override;
 
-    LedgerStore* store() const { return m_store; }
+    LedgerStore* store() const { return m_queries.store(); }
     void setStore(LedgerStore* store);
 
     const CurrencyContext& context() const { return m_context ? *m_context : CurrencyContext::defaultContext(); }
@@ -53,9 +54,9 @@ private:
     void rebuild();
 
     PreferenceValue m_currencyCode;
-    QPointer<LedgerStore> m_store;
-    std::unique_ptr<LiveQuery<FinanceAccount>> m_accounts;
-    std::unique_ptr<LiveQuery<ExchangeRate>> m_rates;
-    std::unique_ptr<LiveQuery<SyncRecord>> m_baseCurrencySettings;
+    ScreenQueries m_queries;
+    ScreenQueries::Handle<LiveQuery<FinanceAccount>> m_accounts;
+    ScreenQueries::Handle<LiveQuery<ExchangeRate>> m_rates;
+    ScreenQueries::Handle<LiveQuery<SyncRecord>> m_baseCurrencySettings;
     std::unique_ptr<CurrencyContext> m_context;
 };

@@ -35,14 +35,25 @@ constexpr FeatureEntry kFeatureEntries[] = {
 } // namespace
 
 HomeScreenModel::HomeScreenModel(QObject* parent)
-    : ScreenModel(parent), m_periodicSync([this]() -> QCoro::Task<> {
+    : ScreenModel(parent),
+      m_transactions(queries().add<LiveRows<TransactionValues>>(
+          [](RecordContext& context) { return std::make_unique<LiveRows<TransactionValues>>(context, TransactionValues::reading()); },
+          [this](LiveRows<TransactionValues>& rows) { transactionsChanged(rows); })),
+      m_transfers(queries().add<LiveRows<TransferValues>>(
+          [](RecordContext& context) { return std::make_unique<LiveRows<TransferValues>>(context, TransferValues::reading()); },
+          [this](LiveRows<TransferValues>&) { recomputeLater(); })),
+      // The newest few straight from the date index.
+      m_newest(queries().fetch(FetchDescriptor<FinanceTransaction>{{}, {SortKey{"date", false}}, recentCount})),
+      m_periodicSync([this]() -> QCoro::Task<> {
           // Evaluated when each run starts: the store and client of that moment.
           if (account() && store())
               return account()->sync(&store()->context());
           return noSync();
       })
 {
-    connect(this, &ScreenModel::contextChanged, this, &HomeScreenModel::scheduleRefresh);
+    connect(this, &ScreenModel::contextChanged, this, &HomeScreenModel::recomputeLater);
+    connect(&queries(), &ScreenQueries::storeReplaced, this, &HomeScreenModel::recomputeLater);
+    connect(&queries(), &ScreenQueries::changed, this, &HomeScreenModel::scheduleRefresh);
     refresh();
 }
 
@@ -56,20 +67,6 @@ void HomeScreenModel::componentComplete()
     // The first frame shows real figures, not a blank card filled in a turn later.
     refresh();
     m_periodicSync.setRunning(m_active);
-}
-
-void HomeScreenModel::storeAttached()
-{
-    m_transactions.reset();
-    m_transfers.reset();
-    if (LedgerStore* ledger = store()) {
-        m_transactions = std::make_unique<LiveQuery<FinanceTransaction>>(
-            ledger->context(), FetchDescriptor<FinanceTransaction>{{}, {SortKey{"date", false}}});
-        m_transfers = std::make_unique<LiveQuery<FinanceTransfer>>(ledger->context(), FetchDescriptor<FinanceTransfer>{});
-        connect(m_transactions.get(), &LiveQueryBase::changed, this, &HomeScreenModel::scheduleRefresh);
-        connect(m_transfers.get(), &LiveQueryBase::changed, this, &HomeScreenModel::scheduleRefresh);
-    }
-    scheduleRefresh();
 }
 
 void HomeScreenModel::setActive(bool active)
@@ -108,33 +105,59 @@ void HomeScreenModel::scheduleRefresh()
     }, Qt::QueuedConnection);
 }
 
+void HomeScreenModel::transactionsChanged(const LiveRows<TransactionValues>& rows)
+{
+    if (rows.wasReadAgain() || m_recomputeDue) {
+        recomputeLater();
+        return;
+    }
+    m_removedSinceRefresh.insert(m_removedSinceRefresh.end(), rows.removedThisTurn().begin(), rows.removedThisTurn().end());
+    m_addedSinceRefresh.insert(m_addedSinceRefresh.end(), rows.addedThisTurn().begin(), rows.addedThisTurn().end());
+}
+
+void HomeScreenModel::recomputeLater()
+{
+    m_recomputeDue = true;
+    m_removedSinceRefresh.clear();
+    m_addedSinceRefresh.clear();
+    scheduleRefresh();
+}
+
 void HomeScreenModel::refresh()
 {
     m_refreshScheduled = false;
-    static const std::vector<std::shared_ptr<FinanceTransaction>> noTransactions;
-    static const std::vector<std::shared_ptr<FinanceTransfer>> noTransfers;
-    const auto& transactions = m_transactions ? m_transactions->results() : noTransactions;
-    const auto& transfers = m_transfers ? m_transfers->results() : noTransfers;
     const CurrencyContext& context = this->context();
     const QString& base = context.converter().base();
+    const DateInterval month = monthInterval(Clock::now());
 
-    m_total = FinanceCalculations::totalBalance(transactions, transfers, context);
-    m_month = FinanceCalculations::summary(transactions, monthInterval(Clock::now()), context);
-    m_balanceText = formattedCurrency(static_cast<double>(m_total.cents) / 100.0, base);
-    m_incomeText = formattedCurrency(m_month.income, base);
-    m_expenseText = formattedCurrency(m_month.expense, base);
-    m_missingRateWarning = context.missingRateWarning(missingRates(m_total, m_month)).value_or(QString());
+    if (m_recomputeDue || !m_figures.follow(m_removedSinceRefresh, m_addedSinceRefresh, month, context)) {
+        static const std::vector<TransactionValues> noTransactions;
+        static const std::vector<TransferValues> noTransfers;
+        m_figures.recompute(m_transactions ? m_transactions->rows() : noTransactions, m_transfers ? m_transfers->rows() : noTransfers,
+                            month, context);
+    }
+    m_recomputeDue = false;
+    m_removedSinceRefresh.clear();
+    m_addedSinceRefresh.clear();
+
+    const MoneyTotal& total = m_figures.total();
+    const FinancePeriodSummary& summary = m_figures.summary();
+    m_balanceText = formattedCurrency(static_cast<double>(total.cents) / 100.0, base);
+    m_incomeText = formattedCurrency(summary.income, base);
+    m_expenseText = formattedCurrency(summary.expense, base);
+    m_missingRateWarning = context.missingRateWarning(missingRates(total, summary)).value_or(QString());
 
     m_recent.clear();
-    // The query is sorted newest first.
-    for (std::size_t i = 0; i < transactions.size() && i < std::size_t(recentCount); ++i) {
-        const FinanceTransaction& transaction = *transactions[i];
-        m_recent.append(QVariantMap{{QStringLiteral("categoryName"), transaction.categoryName()},
-                                    {QStringLiteral("systemName"), transaction.categoryIcon()},
-                                    {QStringLiteral("emoji"), transaction.categoryEmoji()},
-                                    {QStringLiteral("tint"), PaletteColors::token(transactionTint(transaction))},
-                                    {QStringLiteral("amountText"), signedAmount(transaction, context)},
-                                    {QStringLiteral("isIncome"), transaction.kindRawValue() == QLatin1String("income")}});
+    if (m_newest) {
+        for (const auto& record : m_newest->results()) {
+            const FinanceTransaction& transaction = *record;
+            m_recent.append(QVariantMap{{QStringLiteral("categoryName"), transaction.categoryName()},
+                                        {QStringLiteral("systemName"), transaction.categoryIcon()},
+                                        {QStringLiteral("emoji"), transaction.categoryEmoji()},
+                                        {QStringLiteral("tint"), PaletteColors::token(transactionTint(transaction))},
+                                        {QStringLiteral("amountText"), signedAmount(transaction, context)},
+                                        {QStringLiteral("isIncome"), transaction.kindRawValue() == QLatin1String("income")}});
+        }
     }
     Q_EMIT figuresChanged();
 }

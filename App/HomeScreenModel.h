@@ -1,12 +1,16 @@
 #pragma once
 
+#include "App/HomeFigures.h"
 #include "App/PeriodicSync.h"
 #include "App/ScreenModel.h"
 #include "Models/DisplayColor.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
 #include "Platform/DateInterval.h"
+#include "Models/TransactionValues.h"
+#include "Models/TransferValues.h"
 #include "Platform/RecordStore/LiveQuery.h"
+#include "Platform/RecordStore/LiveRows.h"
 #include "Utilities/FinancePeriodSummary.h"
 #include "Utilities/MoneyTotal.h"
 
@@ -18,9 +22,11 @@
 #include <set>
 
 // The home screen's state and figures: the total balance, this month's income and expense, the
-// missing-rate warning, the feature entries, the four newest operations and the title. Everything
-// is recomputed from the store's live queries and the currency context, once per event-loop turn
-// in which any of them changed. While `active`, it keeps the store in step with the server.
+// missing-rate warning, the feature entries, the four newest operations and the title. The figures
+// come from the plain values of the operations and transfers (no records), the newest operations
+// from a query of four; everything follows the store and the currency context, once per
+// event-loop turn in which any of them changed. While `active`, it keeps the store in step with
+// the server.
 class HomeScreenModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -59,8 +65,8 @@ public:
     const QString& expenseText() const { return m_expenseText; }
     const QVariantList& recentTransactions() const { return m_recent; }
 
-    const MoneyTotal& total() const { return m_total; }
-    const FinancePeriodSummary& monthSummary() const { return m_month; }
+    const MoneyTotal& total() const { return m_figures.total(); }
+    const FinancePeriodSummary& monthSummary() const { return m_figures.summary(); }
     PeriodicSync& periodicSync() { return m_periodicSync; }
 
     // Recomputes every figure now instead of at the end of the turn.
@@ -84,20 +90,23 @@ Q_SIGNALS:
     void activeChanged();
     void figuresChanged();
 
-protected:
-    void storeAttached() override;
-
 private:
     void scheduleRefresh();
+    void transactionsChanged(const LiveRows<TransactionValues>& rows);
+    void recomputeLater();
 
-    std::unique_ptr<LiveQuery<FinanceTransaction>> m_transactions;
-    std::unique_ptr<LiveQuery<FinanceTransfer>> m_transfers;
+    ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
+    ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
+    ScreenQueries::Handle<LiveQuery<FinanceTransaction>> m_newest;
+    // The operations that changed since the figures were last brought up to date.
+    std::vector<TransactionValues> m_removedSinceRefresh;
+    std::vector<TransactionValues> m_addedSinceRefresh;
+    bool m_recomputeDue = true;
     bool m_active = false;
     bool m_complete = true;
     bool m_refreshScheduled = false;
 
-    MoneyTotal m_total;
-    FinancePeriodSummary m_month;
+    HomeFigures m_figures;
     QString m_balanceText;
     QString m_missingRateWarning;
     QString m_incomeText;

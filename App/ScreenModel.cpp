@@ -4,40 +4,51 @@ ScreenModel::ScreenModel(QObject* parent) : QObject(parent) {}
 
 ScreenModel::~ScreenModel() = default;
 
-void ScreenModel::setStore(LedgerStore* store)
+void ScreenModel::setEnvironment(ScreenEnvironment* environment)
 {
-    if (store == m_store)
+    if (environment == m_environment)
         return;
-    m_store = store;
-    storeAttached();
-    Q_EMIT storeChanged();
+    for (const auto& connection : std::as_const(m_environmentConnections))
+        disconnect(connection);
+    m_environmentConnections.clear();
+    m_environment = environment;
+    if (environment) {
+        m_environmentConnections.append(connect(environment, &ScreenEnvironment::storeChanged, this, &ScreenModel::followStore));
+        m_environmentConnections.append(
+            connect(environment, &ScreenEnvironment::currencyContextChanged, this, &ScreenModel::followCurrency));
+        m_environmentConnections.append(connect(environment, &ScreenEnvironment::accountChanged, this, &ScreenModel::followAccount));
+    }
+    followStore();
+    followCurrency();
+    followAccount();
+    Q_EMIT environmentChanged();
 }
 
-void ScreenModel::setCurrency(CurrencyContextProvider* currency)
+void ScreenModel::followStore()
 {
-    if (currency == m_currency)
+    if (store() == m_queries.store())
         return;
+    m_queries.setStore(store());
+    storeAttached();
+}
+
+void ScreenModel::followCurrency()
+{
     disconnect(m_currencyConnection);
-    m_currency = currency;
-    if (currency)
-        m_currencyConnection = connect(currency, &CurrencyContextProvider::contextChanged, this, &ScreenModel::contextChanged);
-    Q_EMIT currencyChanged();
+    if (CurrencyContextProvider* provider = currency())
+        m_currencyConnection = connect(provider, &CurrencyContextProvider::contextChanged, this, &ScreenModel::contextChanged);
     Q_EMIT contextChanged();
 }
 
-void ScreenModel::setAccount(ServerAccountStore* account)
+void ScreenModel::followAccount()
 {
-    if (account == m_account)
-        return;
     for (const auto& connection : std::as_const(m_accountConnections))
         disconnect(connection);
     m_accountConnections.clear();
-    m_account = account;
-    if (account) {
+    if (ServerAccountStore* client = account()) {
         for (auto signal : {&ServerAccountStore::signedInEmailChanged, &ServerAccountStore::ledgerIDChanged,
                             &ServerAccountStore::ledgerNameChanged, &ServerAccountStore::supportsAccountsChanged})
-            m_accountConnections.append(connect(account, signal, this, &ScreenModel::accountStateChanged));
+            m_accountConnections.append(connect(client, signal, this, &ScreenModel::accountStateChanged));
     }
-    Q_EMIT accountChanged();
     Q_EMIT accountStateChanged();
 }

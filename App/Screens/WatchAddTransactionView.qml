@@ -15,9 +15,7 @@ WatchScrollPage {
 
     AddTransactionModel {
         id: form
-        store: page.environment ? page.environment.store : null
-        currency: page.environment ? page.environment.currencyContext : null
-        account: page.environment ? page.environment.account : null
+        environment: page.environment
     }
 
     Row {

@@ -12,9 +12,7 @@ WatchScrollPage {
 
     HomeScreenModel {
         id: home
-        store: page.environment ? page.environment.store : null
-        currency: page.environment ? page.environment.currencyContext : null
-        account: page.environment ? page.environment.account : null
+        environment: page.environment
         active: page.Basic.StackView.status === Basic.StackView.Active
     }
 

@@ -7,7 +7,7 @@ Item {
     id: root
 
     required property LedgerStore store
-    required property QtObject account
+    required property ServerAccountStore account
 
     CurrencyContextProvider {
         id: currencyProvider

@@ -393,3 +393,13 @@ std::int64_t RecordContext::countRecords(const EntityDescription& entity, const 
         throw storeErrorFrom(error);
     }
 }
+
+SqliteStatement& RecordContext::prepareRead(const std::string& sql)
+{
+    flush();
+    try {
+        return m_db.prepare(sql);
+    } catch (const SqliteError& error) {
+        throw storeErrorFrom(error);
+    }
+}

@@ -46,6 +46,11 @@ public:
         return countRecords(T::entityDescription(), predicate);
     }
 
+    // A statement for reading columns straight from the store (SQL built from the schema's own
+    // names only, every value bound), after this context's pending changes were written into the
+    // open transaction, so that it sees them as fetches do. Throws StoreError.
+    SqliteStatement& prepareRead(const std::string& sql);
+
     // Commits every pending change. Throws StoreError; on failure the changes stay pending.
     void save();
     bool hasChanges() const;

@@ -56,9 +56,10 @@ protected:
     {
         finishEventLoopTurn();
         auto form = std::make_unique<AddTransactionModel>();
-        form->setStore(store.get());
-        form->setCurrency(&provider);
-        form->setAccount(&client);
+        environment.setStore(store.get());
+        environment.setCurrencyContext(&provider);
+        environment.setAccount(&client);
+        form->setEnvironment(&environment);
         if (record)
             form->setTransactionID(record->id().toString());
         return form;

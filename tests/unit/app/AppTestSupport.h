@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/LedgerStore.h"
+#include "App/ScreenEnvironment.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
@@ -57,6 +58,8 @@ protected:
 
     std::shared_ptr<KeychainInMemory> keychain = std::make_shared<KeychainInMemory>();
     std::unique_ptr<LedgerStore> store;
+    // What a screen hands its model; the tests fill in what each needs.
+    ScreenEnvironment environment;
 
 private:
     std::unique_ptr<ServerAccountStore> m_account;

@@ -122,8 +122,9 @@ protected:
     void attach(HomeScreenModel& model)
     {
         provider.setStore(store.get());
-        model.setStore(store.get());
-        model.setCurrency(&provider);
+        environment.setStore(store.get());
+        environment.setCurrencyContext(&provider);
+        model.setEnvironment(&environment);
         finishEventLoopTurn();
     }
 
@@ -239,7 +240,8 @@ TEST_P(AccountsEntryTest, ShowsOnlyWithASessionAndContractTwoOrLater)
 {
     const GateCase& c = GetParam();
     HomeScreenModel model;
-    model.setAccount(&account(c.signedIn, c.contract));
+    environment.setAccount(&account(c.signedIn, c.contract));
+    model.setEnvironment(&environment);
 
     QStringList texts;
     for (const QVariant& entry : model.featureEntries())
@@ -262,7 +264,8 @@ TEST_F(HomeScreenModelTest, TheAccountsEntryAppearsWhenACapabilityRefreshRaisesT
 {
     HomeScreenModel model;
     ServerAccountStore& client = account(true, 1);
-    model.setAccount(&client);
+    environment.setAccount(&client);
+    model.setEnvironment(&environment);
     int announcements = 0;
     QObject::connect(&model, &HomeScreenModel::accountStateChanged, [&] { ++announcements; });
 
@@ -279,20 +282,22 @@ TEST_F(HomeScreenModelTest, TheTitleIsTheSharedBudgetsNameWhileOneIsOpen)
 
     Preferences::standard().setString(ServerAccountStore::ledgerIDKey, QString());
     Preferences::standard().setString(ServerAccountStore::ledgerNameKey, QStringLiteral("Старое имя"));
-    model.setAccount(&account());
+    model.setEnvironment(&environment);
+    environment.setAccount(&account());
     EXPECT_EQ(model.title(), QStringLiteral("Баланс"));
 
     Preferences::standard().setString(ServerAccountStore::ledgerIDKey, QStringLiteral("L-1"));
     Preferences::standard().setString(ServerAccountStore::ledgerNameKey, QStringLiteral("Семья"));
-    model.setAccount(&account());
+    environment.setAccount(&account());
     EXPECT_EQ(model.title(), QStringLiteral("Семья"));
 }
 
 TEST_F(HomeScreenModelTest, SyncsOnlyWhileActive)
 {
     HomeScreenModel model;
-    model.setStore(store.get());
-    model.setAccount(&account());
+    environment.setStore(store.get());
+    environment.setAccount(&account());
+    model.setEnvironment(&environment);
     int pauses = 0;
     model.periodicSync().setPauseForTesting([&](std::chrono::milliseconds, std::function<void()>) { ++pauses; });
 

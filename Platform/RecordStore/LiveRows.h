@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Platform/RecordStore/LiveQuery.h"
+#include "Platform/Sqlite.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How to read a record type narrowly: the few columns a figure needs, and how a row of them, or a
+// record of the type, becomes one plain value.
+template <class Row>
+struct RowReading {
+    const EntityDescription& (*entity)();
+    std::vector<std::string> columns;
+    // The value from the statement's columns `firstColumn` onwards, in the order of `columns`.
+    Row (*read)(const SqliteStatement& stmt, int firstColumn);
+    Row (*fromRecord)(const Record& record);
+};
+
+// Every row of one record type as plain values, read in one statement, no record objects. It sees
+// the context's unsaved changes as fetches do and stays live: in the turn the context announces a
+// change it takes that turn's few changed records in by row id, or reads the table again after
+// many. While `changed` is emitted, `removedThisTurn` and `addedThisTurn` tell what moved.
+template <class Row>
+class LiveRows : public LiveQueryBase {
+public:
+    LiveRows(RecordContext& context, const RowReading<Row>& reading, QObject* parent = nullptr)
+        : LiveQueryBase(parent), m_context(&context), m_reading(reading)
+    {
+        const quint64 bit = context.entityBit(reading.entity());
+        connect(&context, &RecordContext::objectsChanged, this, [this, bit](quint64 mask) {
+            if (mask & bit)
+                refresh();
+        });
+        readAll();
+    }
+
+    // In the store's row order.
+    const std::vector<Row>& rows() const { return m_rows; }
+
+    // Valid while `changed` is emitted: true when the rows were read anew (then the two lists are empty).
+    bool wasReadAgain() const { return m_readAgain; }
+    // The rows as they were before this turn's changes, and as they are now, of the records that changed.
+    const std::vector<Row>& removedThisTurn() const { return m_removed; }
+    const std::vector<Row>& addedThisTurn() const { return m_added; }
+
+    void refresh()
+    {
+        m_removed.clear();
+        m_added.clear();
+        m_readAgain = !followChangesInPlace();
+        if (m_readAgain) {
+            m_removed.clear();
+            m_added.clear();
+            readAll();
+        }
+        Q_EMIT changed();
+        m_removed.clear();
+        m_added.clear();
+    }
+
+    // The rows once, without keeping them live. Throws StoreError.
+    static std::vector<Row> readOnce(RecordContext& context, const RowReading<Row>& reading)
+    {
+        std::vector<Row> rows;
+        readInto(context, reading, rows, nullptr);
+        return rows;
+    }
+
+private:
+    static constexpr std::size_t kMaxChangesInPlace = 64;
+
+    static void readInto(RecordContext& context, const RowReading<Row>& reading, std::vector<Row>& rows,
+                         std::vector<std::int64_t>* rowIds)
+    {
+        const EntityDescription& entity = reading.entity();
+        // The SQL is made of the schema's own column names only.
+        std::string sql = "SELECT rowid";
+        for (const std::string& column : reading.columns) {
+            entity.columnIndex(column);
+            sql += ", \"" + column + "\"";
+        }
+        sql += " FROM \"" + entity.name + "\" ORDER BY rowid";
+        SqliteStatement& stmt = context.prepareRead(sql);
+        try {
+            while (stmt.step()) {
+                if (rowIds)
+                    rowIds->push_back(stmt.int64(0));
+                rows.push_back(reading.read(stmt, 1));
+            }
+            stmt.reset();
+        } catch (const SqliteError& error) {
+            stmt.reset();
+            throw storeErrorFrom(error);
+        }
+    }
+
+    void readAll()
+    {
+        if (!m_context)
+            return;
+        std::vector<Row> rows;
+        std::vector<std::int64_t> rowIds;
+        try {
+            readInto(*m_context, m_reading, rows, &rowIds);
+            m_rows = std::move(rows);
+            m_rowIds = std::move(rowIds);
+            m_lastError.reset();
+        } catch (const StoreError& error) {
+            m_lastError = error.what();
+        }
+    }
+
+    bool followChangesInPlace()
+    {
+        if (!m_context || m_lastError)
+            return false;
+        const EntityDescription& entity = m_reading.entity();
+        std::vector<const Record*> changes;
+        for (const auto& record : m_context->recordsChangedThisTurn()) {
+            if (&record->entity() != &entity)
+                continue;
+            // A record not written yet has no row id; reading the table writes it.
+            if (changes.size() == kMaxChangesInPlace || (!record->isDeleted() && record->storeRowId() == 0))
+                return false;
+            changes.push_back(record.get());
+        }
+        for (const Record* record : changes) {
+            const std::int64_t rowId = record->storeRowId();
+            if (rowId == 0)
+                continue;
+            const auto at = std::lower_bound(m_rowIds.begin(), m_rowIds.end(), rowId);
+            const auto index = at - m_rowIds.begin();
+            const bool present = at != m_rowIds.end() && *at == rowId;
+            if (present)
+                m_removed.push_back(m_rows[std::size_t(index)]);
+            if (record->isDeleted()) {
+                if (present) {
+                    m_rowIds.erase(at);
+                    m_rows.erase(m_rows.begin() + index);
+                }
+                continue;
+            }
+            Row row = m_reading.fromRecord(*record);
+            m_added.push_back(row);
+            if (present) {
+                m_rows[std::size_t(index)] = std::move(row);
+            } else {
+                m_rowIds.insert(at, rowId);
+                m_rows.insert(m_rows.begin() + index, std::move(row));
+            }
+        }
+        return true;
+    }
+
+    QPointer<RecordContext> m_context;
+    RowReading<Row> m_reading;
+    std::vector<Row> m_rows;
+    std::vector<std::int64_t> m_rowIds;
+    std::vector<Row> m_removed;
+    std::vector<Row> m_added;
+    bool m_readAgain = false;
+};
