@@ -20,6 +20,11 @@ QDateTime localDateTime(Instant instant)
 
 QString lower(const QString& text) { return text.toLower(); }
 
+QString labelOf(const FinanceCategory& category)
+{
+    return category.emoji.isEmpty() ? category.name : category.emoji + u' ' + category.name;
+}
+
 } // namespace
 
 AddTransactionModel::AddTransactionModel(QObject* parent)
@@ -28,9 +33,11 @@ AddTransactionModel::AddTransactionModel(QObject* parent)
       m_accounts(queries().fetch(FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true, true}}}))
 {
     connect(&queries(), &ScreenQueries::changed, this, &AddTransactionModel::choicesChanged);
+    connect(this, &AddTransactionModel::choicesChanged, this, &AddTransactionModel::updateChoiceModels);
     connect(this, &ScreenModel::contextChanged, this, &AddTransactionModel::choicesChanged);
     connect(this, &ScreenModel::accountStateChanged, this, &AddTransactionModel::choicesChanged);
     resetForm();
+    updateChoiceModels();
 }
 
 AddTransactionModel::~AddTransactionModel() = default;
@@ -305,12 +312,30 @@ bool AddTransactionModel::save()
     return true;
 }
 
-QVariantList AddTransactionModel::accountChoiceList() const
+void AddTransactionModel::updateChoiceModels()
 {
-    QVariantList list;
+    std::vector<ChoiceListModel::Choice> accounts;
     for (const AccountChoice& choice : accountChoices())
-        list.append(QVariantMap{{QStringLiteral("id"), choice.id}, {QStringLiteral("title"), choice.title}});
-    return list;
+        accounts.push_back({choice.id, choice.title});
+    m_accountChoiceModel.setChoices(std::move(accounts));
+    std::vector<ChoiceListModel::Choice> categoryChoices;
+    for (const FinanceCategory& category : categories())
+        categoryChoices.push_back({category.name, labelOf(category)});
+    m_categoryModel.setChoices(std::move(categoryChoices));
+}
+
+void AddTransactionModel::chooseAccount(int index)
+{
+    const auto& choices = m_accountChoiceModel.choices();
+    if (index >= 0 && std::size_t(index) < choices.size())
+        setAccountID(choices[std::size_t(index)].key);
+}
+
+void AddTransactionModel::chooseCategory(int index)
+{
+    const auto& choices = m_categoryModel.choices();
+    if (index >= 0 && std::size_t(index) < choices.size())
+        setCategoryName(choices[std::size_t(index)].key);
 }
 
 int AddTransactionModel::selectedAccountIndex() const
@@ -327,25 +352,6 @@ QString AddTransactionModel::accountTitle() const
 {
     const int index = selectedAccountIndex();
     return index >= 0 ? accountChoices()[std::size_t(index)].title : context().accountTitle(m_accountID).value_or(QString());
-}
-
-namespace {
-QString labelOf(const FinanceCategory& category)
-{
-    return category.emoji.isEmpty() ? category.name : category.emoji + u' ' + category.name;
-}
-} // namespace
-
-QVariantList AddTransactionModel::categoryList() const
-{
-    QVariantList list;
-    for (const FinanceCategory& category : categories())
-        list.append(QVariantMap{{QStringLiteral("name"), category.name},
-                                {QStringLiteral("label"), labelOf(category)},
-                                {QStringLiteral("icon"), category.icon},
-                                {QStringLiteral("emoji"), category.emoji},
-                                {QStringLiteral("colorName"), category.colorName}});
-    return list;
 }
 
 int AddTransactionModel::selectedCategoryIndex() const

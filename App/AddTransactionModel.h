@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/ChoiceListModel.h"
 #include "App/ScreenModel.h"
 #include "Models/CustomCategory.h"
 #include "Models/FinanceAccount.h"
@@ -44,13 +45,13 @@ class AddTransactionModel : public ScreenModel {
     Q_PROPERTY(QStringList monthNames READ monthNames CONSTANT)
 
     Q_PROPERTY(bool showsAccounts READ showsAccounts NOTIFY choicesChanged)
-    // Maps with "id" and "title", "Без счёта" first.
-    Q_PROPERTY(QVariantList accountChoices READ accountChoiceList NOTIFY choicesChanged)
+    // The accounts' titles, "Без счёта" first; `chooseAccount` picks one.
+    Q_PROPERTY(ChoiceListModel* accountChoices READ accountChoiceModel CONSTANT)
     Q_PROPERTY(int selectedAccountIndex READ selectedAccountIndex NOTIFY choicesChanged)
     Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY choicesChanged)
     Q_PROPERTY(QString effectiveCurrency READ effectiveCurrency NOTIFY choicesChanged)
-    // Maps with "name", "label" (emoji and name), "icon", "emoji", "colorName".
-    Q_PROPERTY(QVariantList categories READ categoryList NOTIFY choicesChanged)
+    // The categories' labels (emoji and name); `chooseCategory` picks one.
+    Q_PROPERTY(ChoiceListModel* categories READ categoryModel CONSTANT)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY choicesChanged)
     Q_PROPERTY(QString categoryLabel READ categoryLabel NOTIFY choicesChanged)
 
@@ -103,6 +104,9 @@ public:
     Q_INVOKABLE void typeDigit(int digit);
     Q_INVOKABLE void typeSeparator();
     Q_INVOKABLE void deleteBackward();
+    // The option at `index` of `accountChoices` or `categories`; nothing for an index out of range.
+    Q_INVOKABLE void chooseAccount(int index);
+    Q_INVOKABLE void chooseCategory(int index);
     // Moves the date to another day; the time of day stays.
     Q_INVOKABLE void setDay(int year, int month, int day);
 
@@ -123,6 +127,8 @@ public:
     Q_INVOKABLE bool save();
 
     const std::shared_ptr<FinanceTransaction>& record() const { return m_record; }
+    ChoiceListModel* accountChoiceModel() { return &m_accountChoiceModel; }
+    ChoiceListModel* categoryModel() { return &m_categoryModel; }
 
     void componentComplete() override;
 
@@ -138,8 +144,7 @@ private:
     void loadRecord();
     void resetForm();
     void setAmountText(const QString& text);
-    QVariantList accountChoiceList() const;
-    QVariantList categoryList() const;
+    void updateChoiceModels();
 
     QString m_transactionID;
     std::shared_ptr<FinanceTransaction> m_record;
@@ -153,4 +158,6 @@ private:
     Instant m_date{};
     QString m_note;
     QString m_accountID;
+    ChoiceListModel m_accountChoiceModel;
+    ChoiceListModel m_categoryModel;
 };

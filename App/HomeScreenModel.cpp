@@ -178,17 +178,26 @@ std::set<QString> HomeScreenModel::missingRates(const MoneyTotal& total, const F
 
 DisplayColor HomeScreenModel::transactionTint(const FinanceTransaction& transaction)
 {
-    if (transaction.categoryColorName() != QLatin1String("auto"))
-        return FinanceCategory::color(transaction.categoryColorName());
-    if (auto category = FinanceCategory::find(transaction.categoryName()))
+    return transactionTint(transaction.categoryColorName(), transaction.categoryName());
+}
+
+DisplayColor HomeScreenModel::transactionTint(const QString& colorName, const QString& categoryName)
+{
+    if (colorName != QLatin1String("auto"))
+        return FinanceCategory::color(colorName);
+    if (auto category = FinanceCategory::find(categoryName))
         return FinanceCategory::color(category->colorName);
     return TalliskPalette::forest();
 }
 
 QString HomeScreenModel::signedAmount(const FinanceTransaction& transaction, const CurrencyContext& context)
 {
-    const QString prefix = transaction.kindRawValue() == QLatin1String("income") ? QStringLiteral("+") : QStringLiteral("\u2212");
-    return prefix + formattedCurrency(transaction.amount(), context.currency(transaction));
+    return signedAmount(transaction.kindRawValue() == QLatin1String("income"), transaction.amount(), context.currency(transaction));
+}
+
+QString HomeScreenModel::signedAmount(bool isIncome, double amount, const QString& currency)
+{
+    return (isIncome ? QStringLiteral("+") : QStringLiteral("\u2212")) + formattedCurrency(amount, currency);
 }
 
 bool HomeScreenModel::showsAccountsEntry(const ServerAccountStore* account) { return account && account->supportsAccounts(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/HomeFigures.h"
+#include "Utilities/HomeFigures.h"
 #include "App/PeriodicSync.h"
 #include "App/ScreenModel.h"
 #include "Models/DisplayColor.h"
@@ -81,8 +81,10 @@ public:
     // The badge colour of an operation: its own colour name unless "auto", then its built-in
     // category's colour, else forest.
     static DisplayColor transactionTint(const FinanceTransaction& transaction);
+    static DisplayColor transactionTint(const QString& colorName, const QString& categoryName);
     // "+" for income, "−" (U+2212) otherwise, and the stored amount in the operation's own currency.
     static QString signedAmount(const FinanceTransaction& transaction, const CurrencyContext& context);
+    static QString signedAmount(bool isIncome, double amount, const QString& currency);
     static bool showsAccountsEntry(const ServerAccountStore* account);
     static QString navigationTitle(const ServerAccountStore* account);
 

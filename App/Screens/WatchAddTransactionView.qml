@@ -142,9 +142,9 @@ WatchScrollPage {
         id: accountPicker
         WatchChoiceList {
             title: "Счёт"
-            options: form.accountChoices.map(choice => choice.title)
+            options: form.accountChoices
             selectedIndex: form.selectedAccountIndex
-            onChosen: (index) => form.accountID = form.accountChoices[index].id
+            onChosen: (index) => form.chooseAccount(index)
         }
     }
 
@@ -152,9 +152,9 @@ WatchScrollPage {
         id: categoryPicker
         WatchChoiceList {
             title: "Категория"
-            options: form.categories.map(category => category.label)
+            options: form.categories
             selectedIndex: form.selectedCategoryIndex
-            onChosen: (index) => form.categoryName = form.categories[index].name
+            onChosen: (index) => form.chooseCategory(index)
         }
     }
 

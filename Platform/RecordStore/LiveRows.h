@@ -83,6 +83,10 @@ private:
             sql += ", \"" + column + "\"";
         }
         sql += " FROM \"" + entity.name + "\" ORDER BY rowid";
+        // Sized once: a vector grown by doubling would hold up to twice the rows for a moment.
+        rows.reserve(rows.size() + std::size_t(context.prepareRead("SELECT COUNT(*) FROM \"" + entity.name + "\"").scalar()));
+        if (rowIds)
+            rowIds->reserve(rows.capacity());
         SqliteStatement& stmt = context.prepareRead(sql);
         try {
             while (stmt.step()) {

@@ -6,6 +6,7 @@
 #include "Platform/DeviceLocale.h"
 #include "tests/unit/app/AppTestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -212,6 +213,18 @@ TEST_F(AddTransactionModelTest, AccountChoicesDropArchivedOnesAndPutNoAccountFir
     EXPECT_EQ(form->accountChoices(),
               (std::vector<Choice>{{QString(), QStringLiteral("Без счёта")}, {QStringLiteral("e"), QStringLiteral("Наличные")},
                                    {QStringLiteral("c"), QStringLiteral("card 2")}, {QStringLiteral("b"), QStringLiteral("Card 10")}}));
+
+    // The picker's list shows the same titles and chooses by position.
+    QAbstractItemModelTester tester(form->accountChoiceModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(form->accountChoiceModel()->count(), 4);
+    EXPECT_EQ(form->accountChoiceModel()->data(form->accountChoiceModel()->index(2)).toString(), QStringLiteral("card 2"));
+    form->chooseAccount(2);
+    EXPECT_EQ(form->accountID(), QStringLiteral("c"));
+    form->chooseAccount(9);
+    EXPECT_EQ(form->accountID(), QStringLiteral("c"));
+    addAccount(QStringLiteral("f"), QStringLiteral("Новый"), QStringLiteral("RUB"), false, 5);
+    finishEventLoopTurn();
+    EXPECT_EQ(form->accountChoiceModel()->count(), 5);
 }
 
 TEST_F(AddTransactionModelTest, EditingAnOperationOnADeletedAccountKeepsItsAccountAndCurrency)

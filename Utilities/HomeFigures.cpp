@@ -1,4 +1,4 @@
-#include "App/HomeFigures.h"
+#include "Utilities/HomeFigures.h"
 
 #include "Utilities/FinanceCalculations.h"
 

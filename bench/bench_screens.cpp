@@ -1,0 +1,121 @@
+// The screens' models over a store with a long history: what one new operation costs the home
+// screen's figures, and what the operations list pays per window while scrolling the whole history.
+
+#if defined(TALLISK_WITH_SCREEN_MODELS)
+
+#include "App/CurrencyContextProvider.h"
+#include "App/HomeScreenModel.h"
+#include "App/LedgerStore.h"
+#include "App/ScreenEnvironment.h"
+#include "App/TransactionListModel.h"
+#include "Models/FinanceTransaction.h"
+#include "Shared/TalliskModelContainer.h"
+#include "bench/support/LedgerGenerator.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A store file with `count` operations written by a child process, so that none of it stays here.
+std::shared_ptr<RecordContainer> openFilled(const QString& name, int count)
+{
+    const QString path = RecordContainer::filePathFor(name);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    const pid_t writer = fork();
+    if (writer == 0) {
+        auto container = RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
+        fillLedger(container->mainContext(), count, 1000);
+        container->mainContext().save();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+    return RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
+}
+
+void removeStore(const QString& name)
+{
+    const QString path = RecordContainer::filePathFor(name);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+}
+
+// From the insert of one operation, as the add screen writes it, to the home screen's figures and
+// newest operations brought up to date at the end of that turn (the save included).
+void BM_HomeFiguresAfterOneInsert(benchmark::State& state)
+{
+    const QString name = QStringLiteral("bench-home-insert");
+    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    CurrencyContextProvider provider;
+    provider.setStore(&store);
+    ScreenEnvironment environment;
+    environment.setStore(&store);
+    environment.setCurrencyContext(&provider);
+    HomeScreenModel model;
+    model.setEnvironment(&environment);
+    model.refresh();
+    int refreshes = 0;
+    QObject::connect(&model, &HomeScreenModel::figuresChanged, [&] { ++refreshes; });
+
+    for (auto _ : state) {
+        const int before = refreshes;
+        auto created = std::make_shared<FinanceTransaction>(QUuid::createUuid(), 12.34, Clock::now(), QString(),
+                                                            QStringLiteral("Продукты"), QStringLiteral("cart.fill"), QString(),
+                                                            QStringLiteral("auto"), false, TransactionKind::expense, std::nullopt,
+                                                            std::nullopt, Clock::now());
+        store.context().insert(created);
+        while (refreshes == before)
+            QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(model.balanceText().data());
+    }
+    state.counters["operations"] = double(model.total().cents != 0 ? state.range(0) : 0);
+    removeStore(name);
+}
+BENCHMARK(BM_HomeFiguresAfterOneInsert)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One iteration reads the next 50-row window of the operations list, newest first, wrapping to the
+// top after the oldest: 2,000 iterations scroll once through 100,000 operations. Resident memory
+// growth over the whole scroll is `rss_growth_MB`.
+void BM_TransactionListWindow(benchmark::State& state)
+{
+    const QString name = QStringLiteral("bench-list");
+    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    CurrencyContextProvider provider;
+    provider.setStore(&store);
+    ScreenEnvironment environment;
+    environment.setStore(&store);
+    environment.setCurrencyContext(&provider);
+    TransactionListModel model;
+    model.setEnvironment(&environment);
+    const int rows = model.rowCount();
+    // The first windows settle the statement cache and the page cache.
+    for (int row = 0; row < 4 * TransactionListModel::windowSize; ++row)
+        benchmark::DoNotOptimize(model.data(model.index(row), TransactionListModel::RecordIDRole));
+    const std::int64_t before = residentBytes();
+    std::int64_t largest = before;
+
+    int next = 0;
+    for (auto _ : state) {
+        for (int row = next; row < std::min(rows, next + TransactionListModel::windowSize); ++row)
+            benchmark::DoNotOptimize(model.data(model.index(row), TransactionListModel::CategoryNameRole));
+        next += TransactionListModel::windowSize;
+        if (next >= rows)
+            next = 0;
+        largest = std::max(largest, residentBytes());
+    }
+    state.counters["rss_growth_MB"] = double(largest - before) / (1024.0 * 1024.0);
+    state.counters["held_rows"] = double(model.heldRowCount());
+    removeStore(name);
+}
+BENCHMARK(BM_TransactionListWindow)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+} // namespace
+
+#endif

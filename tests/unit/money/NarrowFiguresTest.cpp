@@ -1,0 +1,170 @@
+#include "Utilities/HomeFigures.h"
+#include "Models/FinanceTransaction.h"
+#include "Models/FinanceTransfer.h"
+#include "Models/TransactionValues.h"
+#include "Models/TransferValues.h"
+#include "Platform/RecordStore/LiveRows.h"
+#include "Utilities/FinanceCalculations.h"
+#include "tests/support/StoreFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+const QString kAccounts[] = {QStringLiteral("acc-rub"), QStringLiteral("ACC-USD"), QStringLiteral("acc-eur"), QString()};
+const char* const kCurrencies[] = {nullptr, "RUB", "usd", "EUR", "KZT", ""};
+
+CurrencyContext contextFor(Instant now)
+{
+    return CurrencyContext(QStringLiteral("RUB"),
+                           {{QStringLiteral("acc-rub"), QStringLiteral("Карта"), QStringLiteral("RUB")},
+                            {QStringLiteral("acc-usd"), QStringLiteral("Доллары"), QStringLiteral("usd")},
+                            {QStringLiteral("acc-eur"), QStringLiteral("Евро"), QStringLiteral("EUR")}},
+                           {{QStringLiteral("USD"), QStringLiteral("RUB"), QStringLiteral("91.37"), now, now},
+                            {QStringLiteral("RUB"), QStringLiteral("EUR"), QStringLiteral("0.0103"), now, now}},
+                           now);
+}
+
+// Random stores: operations in every currency form (own code in any case, an account's, none,
+// a code without a rate), every kind and the adjustment flag, over two years; transfers between
+// the accounts, some with a second amount.
+class RandomLedger {
+public:
+    explicit RandomLedger(std::uint32_t seed) : m_random(seed) {}
+
+    std::shared_ptr<FinanceTransaction> transaction(Instant now)
+    {
+        std::uniform_int_distribution<int> pick(0, 1000);
+        auto record = std::make_shared<FinanceTransaction>();
+        record->setAmount(pick(m_random) % 7 == 0 ? 0.005 * pick(m_random) : pick(m_random) * pick(m_random) / 100.0);
+        record->setDate(now - std::chrono::hours(pick(m_random) * 17));
+        record->setKindRawValue(pick(m_random) % 3 == 0 ? QStringLiteral("income") : pick(m_random) % 5 ? QStringLiteral("expense") : QStringLiteral("other"));
+        record->setIsBalanceAdjustment(pick(m_random) % 11 == 0);
+        const QString& account = kAccounts[pick(m_random) % 4];
+        record->setAccountID(account.isEmpty() && pick(m_random) % 2 ? std::nullopt : std::optional<QString>(account));
+        const char* currency = kCurrencies[pick(m_random) % 6];
+        record->setCurrency(currency ? std::optional<QString>(QString::fromLatin1(currency)) : std::nullopt);
+        return record;
+    }
+
+    std::shared_ptr<FinanceTransfer> transfer(Instant now)
+    {
+        std::uniform_int_distribution<int> pick(0, 1000);
+        auto record = std::make_shared<FinanceTransfer>(QStringLiteral("t-%1").arg(pick(m_random)), now);
+        record->setFromAccountID(kAccounts[pick(m_random) % 3]);
+        record->setToAccountID(kAccounts[pick(m_random) % 3].toUpper());
+        record->setAmount(pick(m_random) / 4.0);
+        if (pick(m_random) % 2)
+            record->setToAmount(pick(m_random) / 8.0);
+        return record;
+    }
+
+    int number(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_random); }
+
+private:
+    std::mt19937 m_random;
+};
+
+struct FullRecords {
+    std::vector<std::shared_ptr<FinanceTransaction>> transactions;
+    std::vector<std::shared_ptr<FinanceTransfer>> transfers;
+};
+
+FullRecords fetchAll(RecordContext& context)
+{
+    return {context.fetch(FetchDescriptor<FinanceTransaction>{{}, {SortKey{"date", false}}}),
+            context.fetch(FetchDescriptor<FinanceTransfer>{})};
+}
+
+class NarrowFiguresTest : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(NarrowFiguresTest, PlainValuesGiveTheRecordsFiguresToTheCentAndStayLiveThroughRandomTurns)
+{
+    RandomLedger random(GetParam());
+    const Instant now = Clock::now();
+    const CurrencyContext currency = contextFor(now);
+    const DateInterval month{now - std::chrono::hours(24 * 30), now};
+    auto container = makeMemoryStore();
+    RecordContext& context = container->mainContext();
+    for (int i = 0; i < 300; ++i)
+        context.insert(random.transaction(now));
+    for (int i = 0; i < 20; ++i)
+        context.insert(random.transfer(now));
+    context.save();
+    finishEventLoopTurn();
+
+    LiveRows<TransactionValues> entries(context, TransactionValues::reading());
+    LiveRows<TransferValues> transfers(context, TransferValues::reading());
+    HomeFigures figures;
+    figures.recompute(entries.rows(), transfers.rows(), month, currency);
+    QObject::connect(&entries, &LiveQueryBase::changed, [&] {
+        if (entries.wasReadAgain() || !figures.follow(entries.removedThisTurn(), entries.addedThisTurn(), month, currency))
+            figures.recompute(entries.rows(), transfers.rows(), month, currency);
+    });
+
+    for (int turn = 0; turn < 25; ++turn) {
+        FullRecords full = fetchAll(context);
+        // Unsaved changes of the turn are seen by both reads.
+        const int changes = turn % 6 == 5 ? 80 : 1 + random.number(4);
+        for (int i = 0; i < changes; ++i) {
+            const int what = random.number(4);
+            if (what == 0 && !full.transactions.empty()) {
+                context.remove(full.transactions[std::size_t(random.number(int(full.transactions.size())))]);
+            } else if (what == 1 && !full.transactions.empty()) {
+                const auto& record = full.transactions[std::size_t(random.number(int(full.transactions.size())))];
+                const auto other = random.transaction(now);
+                record->setAmount(other->amount());
+                record->setCurrency(other->currency());
+                record->setDate(other->date());
+            } else {
+                context.insert(random.transaction(now));
+            }
+        }
+        const auto unsaved = LiveRows<TransactionValues>::readOnce(context, TransactionValues::reading());
+        full = fetchAll(context);
+        EXPECT_EQ(FinanceCalculations::totalBalance(unsaved, transfers.rows(), currency),
+                  FinanceCalculations::totalBalance(full.transactions, full.transfers, currency));
+        finishEventLoopTurn();
+        full = fetchAll(context);
+
+        ASSERT_EQ(entries.rows().size(), full.transactions.size());
+        EXPECT_EQ(entries.rows(), LiveRows<TransactionValues>::readOnce(context, TransactionValues::reading()));
+        EXPECT_EQ(FinanceCalculations::totalBalance(entries.rows(), transfers.rows(), currency),
+                  FinanceCalculations::totalBalance(full.transactions, full.transfers, currency));
+        EXPECT_EQ(FinanceCalculations::summary(entries.rows(), month, currency),
+                  FinanceCalculations::summary(full.transactions, month, currency));
+        EXPECT_EQ(FinanceCalculations::unassignedBalances(entries.rows(), currency),
+                  FinanceCalculations::unassignedBalances(full.transactions, currency));
+        for (const QString& account : kAccounts)
+            EXPECT_EQ(FinanceCalculations::accountBalance(account, entries.rows(), transfers.rows()),
+                      FinanceCalculations::accountBalance(account, full.transactions, full.transfers));
+        EXPECT_EQ(figures.total(), FinanceCalculations::totalBalance(full.transactions, full.transfers, currency));
+        EXPECT_EQ(figures.summary(), FinanceCalculations::summary(full.transactions, month, currency));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, NarrowFiguresTest, ::testing::Values(1u, 2u, 3u, 17u, 4242u));
+
+TEST(LiveRows, AnEmptyCellReadsAsTheRecordsDeclaredDefault)
+{
+    auto container = makeMemoryStore();
+    RecordContext& context = container->mainContext();
+    auto record = std::make_shared<FinanceTransaction>();
+    record->setAmount(12.5);
+    record->setAccountID(QStringLiteral("a"));
+    context.insert(record);
+    context.save();
+    auto& clear = context.prepareRead("UPDATE \"FinanceTransaction\" SET \"kindRawValue\" = NULL, \"accountID\" = NULL");
+    clear.run();
+
+    const auto rows = LiveRows<TransactionValues>::readOnce(context, TransactionValues::reading());
+
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].kind(), TransactionKind::expense);
+    EXPECT_EQ(rows[0].amount(), 12.5);
+    EXPECT_FALSE(rows[0].accountID().has_value());
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// tallisk-report --store FILE [--json] [--currency CODE]
+//
+// Prints what the home and accounts screens show of a ledger store file: the total balance in the
+// base currency, each account's balance in its own currency, the balances without an account per
+// currency, and this month's income and expense. Reads only the columns those figures need; the
+// file is opened for reading and never written.
+
+#include "Models/ExchangeRate.h"
+#include "Models/FinanceAccount.h"
+#include "Models/SyncRecord.h"
+#include "Models/TransactionValues.h"
+#include "Models/TransferValues.h"
+#include "Platform/Calendar.h"
+#include "Platform/Sqlite.h"
+#include "Shared/TalliskModelContainer.h"
+#include "Utilities/BuildCurrencyContext.h"
+#include "Utilities/CurrencyFormatting.h"
+#include "Utilities/FinanceCalculations.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    QString store;
+    QString currency = QStringLiteral("RUB");
+    bool json = false;
+};
+
+std::optional<Options> parse(const QStringList& arguments)
+{
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--json")) {
+            options.json = true;
+        } else if (argument == QLatin1String("--store") && i + 1 < arguments.size()) {
+            options.store = arguments[++i];
+        } else if (argument == QLatin1String("--currency") && i + 1 < arguments.size()) {
+            options.currency = arguments[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.store.isEmpty())
+        return std::nullopt;
+    return options;
+}
+
+void print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout); }
+
+QString amountText(std::int64_t cents, const QString& code) { return formattedCurrency(static_cast<double>(cents) / 100.0, code); }
+
+int report(const Options& options)
+{
+    if (!QFileInfo(options.store).isFile()) {
+        std::fprintf(stderr, "tallisk-report: no store file at %s\n", options.store.toLocal8Bit().constData());
+        return 1;
+    }
+    std::unique_ptr<SqliteDatabase> database = SqliteDatabase::open(options.store, false);
+    if (database->prepare("PRAGMA application_id").scalar() != 0x54615761) {
+        std::fprintf(stderr, "tallisk-report: %s is not a TalliskWatch store\n", options.store.toLocal8Bit().constData());
+        return 1;
+    }
+    RecordContext context(*database, TalliskModelContainer::schema());
+
+    FetchDescriptor<SyncRecord> settings;
+    settings.predicate.push_back(Condition::equal("entityName", QStringLiteral("setting")));
+    settings.predicate.push_back(Condition::equal("recordID", QStringLiteral("baseCurrency")));
+    const Instant now = Clock::now();
+    const auto accounts = context.fetch(FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true}}});
+    const CurrencyContext currency =
+        buildCurrencyContext(context.fetch(settings), accounts, context.fetch(FetchDescriptor<ExchangeRate>{}), options.currency, now);
+    const QString& base = currency.converter().base();
+
+    const auto transactions = LiveRows<TransactionValues>::readOnce(context, TransactionValues::reading());
+    const auto transfers = LiveRows<TransferValues>::readOnce(context, TransferValues::reading());
+    const MoneyTotal total = FinanceCalculations::totalBalance(transactions, transfers, currency);
+    const std::optional<DateInterval> month = Calendar::monthInterval(now);
+    const FinancePeriodSummary summary = month ? FinanceCalculations::summary(transactions, *month, currency) : FinancePeriodSummary{};
+    const auto unassigned = FinanceCalculations::unassignedBalances(transactions, currency);
+    std::set<QString> missing = total.missing;
+    missing.insert(summary.missing.begin(), summary.missing.end());
+
+    if (options.json) {
+        QJsonArray accountRows;
+        for (const auto& account : accounts) {
+            const std::int64_t cents = FinanceCalculations::accountBalance(account->syncID(), transactions, transfers);
+            const QString code = currency.accountCurrency(account->syncID());
+            accountRows.append(QJsonObject{{QStringLiteral("id"), account->syncID()}, {QStringLiteral("name"), account->name()},
+                                           {QStringLiteral("currency"), code}, {QStringLiteral("cents"), qint64(cents)},
+                                           {QStringLiteral("text"), amountText(cents, code)},
+                                           {QStringLiteral("archived"), account->isArchived()}});
+        }
+        QJsonArray unassignedRows;
+        for (const auto& [code, cents] : unassigned)
+            unassignedRows.append(QJsonObject{{QStringLiteral("currency"), code}, {QStringLiteral("cents"), qint64(cents)},
+                                              {QStringLiteral("text"), amountText(cents, code)}});
+        QJsonArray missingCodes;
+        for (const QString& code : missing)
+            missingCodes.append(code);
+        QJsonObject document{{QStringLiteral("baseCurrency"), base},
+                             {QStringLiteral("operations"), qint64(transactions.size())},
+                             {QStringLiteral("total"), QJsonObject{{QStringLiteral("cents"), qint64(total.cents)},
+                                                                   {QStringLiteral("text"), amountText(total.cents, base)}}},
+                             {QStringLiteral("accounts"), accountRows},
+                             {QStringLiteral("withoutAccount"), unassignedRows},
+                             {QStringLiteral("missingRates"), missingCodes}};
+        if (month)
+            document.insert(QStringLiteral("month"),
+                            QJsonObject{{QStringLiteral("income"), summary.income}, {QStringLiteral("expense"), summary.expense},
+                                        {QStringLiteral("incomeText"), formattedCurrency(summary.income, base)},
+                                        {QStringLiteral("expenseText"), formattedCurrency(summary.expense, base)}});
+        print(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)));
+        return 0;
+    }
+
+    print(QStringLiteral("Total balance: %1\n").arg(amountText(total.cents, base)));
+    if (!accounts.empty()) {
+        print(QStringLiteral("Accounts:\n"));
+        for (const auto& account : accounts) {
+            const std::int64_t cents = FinanceCalculations::accountBalance(account->syncID(), transactions, transfers);
+            print(QStringLiteral("  %1%2: %3\n")
+                      .arg(account->name(), account->isArchived() ? QStringLiteral(" (archived)") : QString(),
+                           amountText(cents, currency.accountCurrency(account->syncID()))));
+        }
+    }
+    if (!unassigned.empty()) {
+        print(QStringLiteral("Without an account:\n"));
+        for (const auto& [code, cents] : unassigned)
+            print(QStringLiteral("  %1: %2\n").arg(code, amountText(cents, code)));
+    }
+    if (month)
+        print(QStringLiteral("This month: income %1, expense %2\n")
+                  .arg(formattedCurrency(summary.income, base), formattedCurrency(summary.expense, base)));
+    if (auto warning = currency.missingRateWarning(missing))
+        print(QStringLiteral("Left out: %1\n").arg(*warning));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const std::optional<Options> options = parse(QCoreApplication::arguments());
+    if (!options) {
+        std::fputs("usage: tallisk-report --store FILE [--json] [--currency CODE]\n", stderr);
+        return 2;
+    }
+    try {
+        return report(*options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tallisk-report: %s\n", error.what());
+        return 1;
+    }
+}
