@@ -26,4 +26,30 @@ void addInBase(std::int64_t& total, std::set<QString>& missing, std::int64_t cen
         missing.insert(currency);
 }
 
+CurrencyMemo::Slot& CurrencyMemo::slotFor(const std::optional<QString>& own, const std::optional<QString>& account)
+{
+    const QChar* ownData = own ? own->constData() : nullptr;
+    const qsizetype ownSize = own ? own->size() : -1;
+    const QChar* accountData = account ? account->constData() : nullptr;
+    const qsizetype accountSize = account ? account->size() : -1;
+    const auto mix = reinterpret_cast<std::uintptr_t>(ownData) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<std::uintptr_t>(accountData);
+    Slot& slot = m_slots[(mix ^ (mix >> 29)) % m_slots.size()];
+    if (slot.filled && slot.own == ownData && slot.ownSize == ownSize && slot.account == accountData && slot.accountSize == accountSize)
+        return slot;
+    slot.own = ownData;
+    slot.ownSize = ownSize;
+    slot.account = accountData;
+    slot.accountSize = accountSize;
+    slot.filled = true;
+    // Copied: the text it refers to may belong to the operation that filled the slot.
+    slot.code = m_context.currencyRef(own, account, slot.scratch);
+    const CurrencyConverter& converter = m_context.converter();
+    if (!TextCase::isUpper(slot.code))
+        slot.code = TextCase::upper(slot.code);
+    slot.isBase = TextCase::same(slot.code, converter.base());
+    const auto rate = converter.best().find(slot.code);
+    slot.rate = rate == converter.best().end() ? nullptr : &rate->second;
+    return slot;
+}
+
 } // namespace FinanceCalculations::detail

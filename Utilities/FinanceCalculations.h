@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -132,11 +133,50 @@ inline bool inPeriod(const DateInterval& interval, Instant date) { return interv
 void addInBase(std::int64_t& total, std::set<QString>& missing, std::int64_t cents, const QString& currency,
                const CurrencyConverter& converter);
 
-template <class Entry>
-const QString& currencyOf(const Entry& entry, const CurrencyContext& context, QString& scratch)
-{
-    return context.currencyRef(entry.currency(), entry.accountID(), scratch);
-}
+// What the currency of an operation comes to in one context: its code, and how amounts in it
+// reach the base. Operations share their texts (a store hands out each distinct code and account id
+// once), so a few slots keyed by where those texts live spare the lookups, case checks and rate
+// search on almost every operation; an operation with texts of its own only misses. Gives exactly
+// what CurrencyContext::currencyRef and CurrencyConverter::toBase give.
+class CurrencyMemo {
+public:
+    explicit CurrencyMemo(const CurrencyContext& context) : m_context(context) {}
+
+    template <class Entry>
+    const QString& currency(const Entry& entry)
+    {
+        return slotFor(entry.currency(), entry.accountID()).code;
+    }
+
+    // Adds `cents` in the entry's currency to `total` in the base, or notes the currency as missing a rate.
+    template <class Entry>
+    void addInBase(std::int64_t& total, std::set<QString>& missing, std::int64_t cents, const Entry& entry)
+    {
+        const Slot& slot = slotFor(entry.currency(), entry.accountID());
+        if (slot.rate == nullptr && !slot.isBase && cents != 0)
+            missing.insert(slot.code);
+        else
+            total = add(total, slot.isBase || cents == 0 ? cents : Money::convert(cents, slot.rate->rate, slot.rate->inverse));
+    }
+
+private:
+    struct Slot {
+        const QChar* own = nullptr;
+        qsizetype ownSize = -1;
+        const QChar* account = nullptr;
+        qsizetype accountSize = -1;
+        bool filled = false;
+        QString scratch;
+        QString code;
+        bool isBase = false;
+        const CurrencyConverter::Rate* rate = nullptr;
+    };
+
+    Slot& slotFor(const std::optional<QString>& own, const std::optional<QString>& account);
+
+    const CurrencyContext& m_context;
+    std::array<Slot, 64> m_slots;
+};
 
 } // namespace detail
 
@@ -147,10 +187,9 @@ MoneyTotal totalBalance(const Entries& transactions, const Transfers& transfers,
 {
     MoneyTotal total;
     const CurrencyConverter& converter = context.converter();
-    QString scratch;
+    detail::CurrencyMemo memo(context);
     detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
-        detail::addInBase(total.cents, total.missing, detail::signedCents(entry),
-                          detail::currencyOf(entry, context, scratch), converter);
+        memo.addInBase(total.cents, total.missing, detail::signedCents(entry), entry);
     });
     detail::forEach(transfers, detail::Reads::wholeRecords, [&](const auto& transfer) {
         const auto& toAmount = transfer.toAmount();
@@ -185,17 +224,49 @@ std::int64_t accountBalance(const QString& accountID, const Entries& transaction
     return sum;
 }
 
+// accountBalance of every account id found among the operations and transfers, in one pass, keyed
+// by the id in lower case.
+template <class Entries, class Transfers>
+QHash<QString, std::int64_t> accountBalances(const Entries& transactions, const Transfers& transfers)
+{
+    QHash<QString, std::int64_t> sums;
+    // Ids repeat: the lower-case form of the last few is kept rather than made again.
+    QString lastID;
+    std::int64_t* lastSum = nullptr;
+    const auto slotOf = [&](const QString& id) -> std::int64_t& {
+        if (!lastSum || !TextCase::same(id, lastID)) {
+            lastID = id;
+            lastSum = &sums[TextCase::lower(id)];
+        }
+        return *lastSum;
+    };
+    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
+        if (const auto& id = entry.accountID()) {
+            std::int64_t& sum = slotOf(*id);
+            sum = detail::add(sum, detail::signedCents(entry));
+        }
+    });
+    detail::forEach(transfers, detail::Reads::wholeRecords, [&](const auto& transfer) {
+        const auto& toAmount = transfer.toAmount();
+        std::int64_t& to = slotOf(transfer.toAccountID());
+        to = detail::add(to, Money::cents(toAmount ? *toAmount : transfer.amount()));
+        std::int64_t& from = slotOf(transfer.fromAccountID());
+        from = detail::add(from, detail::negated(Money::cents(transfer.amount())));
+    });
+    return sums;
+}
+
 // Per currency, the unconverted balance of the operations without an account (an empty id is an
 // account). A currency whose operations cancel out keeps its entry at 0.
 template <class Entries>
 std::map<QString, std::int64_t> unassignedBalances(const Entries& transactions, const CurrencyContext& context)
 {
     std::map<QString, std::int64_t> balances;
-    QString scratch;
+    detail::CurrencyMemo memo(context);
     detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
         if (entry.accountID())
             return;
-        std::int64_t& slot = balances[detail::currencyOf(entry, context, scratch)];
+        std::int64_t& slot = balances[memo.currency(entry)];
         slot = detail::add(slot, detail::signedCents(entry));
     });
     return balances;
@@ -209,14 +280,13 @@ FinancePeriodSummary summary(const Entries& transactions, const DateInterval& in
     std::int64_t income = 0;
     std::int64_t expense = 0;
     FinancePeriodSummary result;
-    const CurrencyConverter& converter = context.converter();
-    QString scratch;
+    detail::CurrencyMemo memo(context);
     // The home screen asks for one month out of years of history.
     detail::forEach(transactions, detail::Reads::leadingLines, [&](const auto& entry) {
         if (!detail::inPeriod(interval, entry.date()) || entry.isBalanceAdjustment())
             return;
-        detail::addInBase(entry.kind() == TransactionKind::income ? income : expense, result.missing,
-                          Money::cents(entry.amount()), detail::currencyOf(entry, context, scratch), converter);
+        memo.addInBase(entry.kind() == TransactionKind::income ? income : expense, result.missing, Money::cents(entry.amount()),
+                       entry);
     });
     result.income = static_cast<double>(income) / 100.0;
     result.expense = static_cast<double>(expense) / 100.0;
@@ -234,8 +304,7 @@ std::vector<CategorySpending> spendingByCategory(const Transactions& transaction
     std::vector<std::int64_t> sums;
     QHash<QString, std::size_t> rowOfName;
     std::set<QString> ignoredMissing;
-    const CurrencyConverter& converter = context.converter();
-    QString scratch;
+    detail::CurrencyMemo memo(context);
     detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& transaction) {
         if (!detail::inPeriod(interval, transaction.date()) || transaction.isBalanceAdjustment()
             || transaction.kind() == TransactionKind::income)
@@ -247,8 +316,7 @@ std::vector<CategorySpending> spendingByCategory(const Transactions& transaction
                                             transaction.categoryEmoji(), transaction.categoryColorName(), 0});
             sums.push_back(0);
         }
-        detail::addInBase(sums[row.value()], ignoredMissing, Money::cents(transaction.amount()),
-                          detail::currencyOf(transaction, context, scratch), converter);
+        memo.addInBase(sums[row.value()], ignoredMissing, Money::cents(transaction.amount()), transaction);
     });
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i].amount = static_cast<double>(sums[i]) / 100.0;

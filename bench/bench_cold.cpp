@@ -66,6 +66,8 @@ void BM_ColdTotal(benchmark::State& state)
         auto container = RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
         fillLedger(container->mainContext(), int(state.range(0)), 1000);
         container->mainContext().save();
+        // Closed as the app leaves it when it quits.
+        container.reset();
         _exit(0);
     }
     int status = 0;

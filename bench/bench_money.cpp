@@ -13,7 +13,8 @@ const MoneyBenchLedger& ledgerOf(int transactions)
     return ledger;
 }
 
-// The ledger as the home screen reads it from the store: plain values, no records.
+// The ledger as the home screen reads it from the store: plain values, no records, each distinct
+// code and account id one shared text (as the store's read hands them out).
 struct PlainLedger {
     std::vector<TransactionValues> transactions;
     std::vector<TransferValues> transfers;
@@ -23,9 +24,19 @@ const PlainLedger& plainOf(const MoneyBenchLedger& ledger)
 {
     static const PlainLedger plain = [&] {
         PlainLedger values;
+        QHash<QString, QString> pool;
+        const auto shared = [&](const std::optional<QString>& text) -> std::optional<QString> {
+            if (!text)
+                return std::nullopt;
+            auto found = pool.constFind(*text);
+            if (found == pool.cend())
+                found = pool.insert(*text, *text);
+            return *found;
+        };
         values.transactions.reserve(ledger.transactions.size());
-        for (const auto& transaction : ledger.transactions)
-            values.transactions.emplace_back(*transaction);
+        for (const auto& t : ledger.transactions)
+            values.transactions.emplace_back(t->amount(), t->date(), t->kind(), t->isBalanceAdjustment(), shared(t->accountID()),
+                                             shared(t->currency()));
         for (const auto& transfer : ledger.transfers)
             values.transfers.emplace_back(*transfer);
         return values;

@@ -16,6 +16,7 @@
 #include "Utilities/BuildCurrencyContext.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
+#include "Utilities/TextCase.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -86,13 +87,15 @@ int report(const Options& options)
     const std::optional<DateInterval> month = Calendar::monthInterval(now);
     const FinancePeriodSummary summary = month ? FinanceCalculations::summary(transactions, *month, currency) : FinancePeriodSummary{};
     const auto unassigned = FinanceCalculations::unassignedBalances(transactions, currency);
+    const QHash<QString, std::int64_t> balances = FinanceCalculations::accountBalances(transactions, transfers);
+    const auto balanceOf = [&](const QString& id) { return balances.value(TextCase::lower(id)); };
     std::set<QString> missing = total.missing;
     missing.insert(summary.missing.begin(), summary.missing.end());
 
     if (options.json) {
         QJsonArray accountRows;
         for (const auto& account : accounts) {
-            const std::int64_t cents = FinanceCalculations::accountBalance(account->syncID(), transactions, transfers);
+            const std::int64_t cents = balanceOf(account->syncID());
             const QString code = currency.accountCurrency(account->syncID());
             accountRows.append(QJsonObject{{QStringLiteral("id"), account->syncID()}, {QStringLiteral("name"), account->name()},
                                            {QStringLiteral("currency"), code}, {QStringLiteral("cents"), qint64(cents)},
@@ -126,7 +129,7 @@ int report(const Options& options)
     if (!accounts.empty()) {
         print(QStringLiteral("Accounts:\n"));
         for (const auto& account : accounts) {
-            const std::int64_t cents = FinanceCalculations::accountBalance(account->syncID(), transactions, transfers);
+            const std::int64_t cents = balanceOf(account->syncID());
             print(QStringLiteral("  %1%2: %3\n")
                       .arg(account->name(), account->isArchived() ? QStringLiteral(" (archived)") : QString(),
                            amountText(cents, currency.accountCurrency(account->syncID()))));

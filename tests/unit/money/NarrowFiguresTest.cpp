@@ -137,9 +137,12 @@ TEST_P(NarrowFiguresTest, PlainValuesGiveTheRecordsFiguresToTheCentAndStayLiveTh
                   FinanceCalculations::summary(full.transactions, month, currency));
         EXPECT_EQ(FinanceCalculations::unassignedBalances(entries.rows(), currency),
                   FinanceCalculations::unassignedBalances(full.transactions, currency));
-        for (const QString& account : kAccounts)
+        const auto balances = FinanceCalculations::accountBalances(entries.rows(), transfers.rows());
+        for (const QString& account : kAccounts) {
             EXPECT_EQ(FinanceCalculations::accountBalance(account, entries.rows(), transfers.rows()),
                       FinanceCalculations::accountBalance(account, full.transactions, full.transfers));
+            EXPECT_EQ(balances.value(account.toLower()), FinanceCalculations::accountBalance(account, full.transactions, full.transfers));
+        }
         EXPECT_EQ(figures.total(), FinanceCalculations::totalBalance(full.transactions, full.transfers, currency));
         EXPECT_EQ(figures.summary(), FinanceCalculations::summary(full.transactions, month, currency));
     }
