@@ -30,12 +30,12 @@ fuzz: bootstrap
 	  -DTALLISK_FUZZ=ON -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_BENCH=OFF -DTALLISK_BUILD_APP=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@scripts/run-fuzzers $(FUZZ_DIR)
-	# Many more random two-watch sync histories than the test suite runs.
+	# Many more random two-watch sync histories than the test suite runs, with the server forwarding
+	# the writes that lost (CONVERGENCE_HISTORIES, default 10000, cut off after CONVERGENCE_SECONDS).
 	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTALLISK_SANITIZE=ON -DTALLISK_BUILD_BENCH=OFF
 	cmake --build $(DEBUG_DIR) -j $(JOBS) --target test_sync
-	TALLISK_CONVERGENCE_SEEDS=$${CONVERGENCE_SEEDS:-250} QT_QPA_PLATFORM=offscreen \
-	  $(DEBUG_DIR)/tests/test_sync --gtest_filter='Seeds/ConvergenceTest.*'
+	@scripts/run-convergence $(DEBUG_DIR)/tests/test_sync
 
 # Opens the watch window; without a display there is nothing to open it on.
 run: bootstrap

@@ -64,10 +64,6 @@ QCoro::Task<HttpResponse> send(HttpRequest request)
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const std::optional<int> code = status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
-    if (!tooLarge) {
-        body += reply->readAll();
-        tooLarge = request.maxBodyBytes && body.size() > *request.maxBodyBytes;
-    }
     if (tooLarge)
         co_return HttpResponse{code, QByteArray(), true};
 
@@ -80,6 +76,9 @@ QCoro::Task<HttpResponse> send(HttpRequest request)
     // answer that was not HTTP at all (then there is no status).
     if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
         throw HttpTransportError(error, reply->errorString());
+    body += reply->readAll();
+    if (request.maxBodyBytes && body.size() > *request.maxBodyBytes)
+        co_return HttpResponse{code, QByteArray(), true};
     co_return HttpResponse{code, body};
 }
 

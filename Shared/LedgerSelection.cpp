@@ -4,9 +4,11 @@
 
 namespace LedgerSelection {
 
-QString keySuffix()
+QString keySuffix() { return keySuffix(Preferences::standard()); }
+
+QString keySuffix(const Preferences& preferences)
 {
-    const QString scope = Preferences::standard().string(scopeKey).value_or(QString());
+    const QString scope = preferences.string(scopeKey).value_or(QString());
     return scope.isEmpty() ? QString() : QStringLiteral(".ledger.") + scope;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Preferences;
+
 // Scopes preference keys to the active ledger.
 namespace LedgerSelection {
 
@@ -10,5 +12,7 @@ inline const QString scopeKey = QStringLiteral("tallisk.server.ledger.scope");
 
 // "" in the personal space, otherwise ".ledger." and the scope. Read afresh on every call.
 QString keySuffix();
+// The same, from the given preferences rather than the standard ones.
+QString keySuffix(const Preferences& preferences);
 
 } // namespace LedgerSelection

@@ -4,6 +4,7 @@
 #include "Platform/Preferences.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/SyncJournalWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,19 +52,19 @@ std::vector<PulledChange> pulledPage(const std::vector<SyncDeletionRecord>& jour
     return page;
 }
 
+SyncDeletionStore& deletionJournal()
+{
+    static SyncDeletionStore instance(Preferences::standard());
+    return instance;
+}
+
 void restoreJournal(const std::vector<SyncDeletionRecord>& journal)
 {
     Preferences& prefs = Preferences::standard();
-    {
-        std::lock_guard guard(SyncDeletionStore::lock());
-        SyncDeletionStore::saveUnlocked(journal);
-    }
+    prefs.setBytes(QStringLiteral("tallisk.server.deletionJournal.v1"), SyncJournalWriter::encode(journal).bytes);
     // Read another scope's journal so the next read cannot reuse a decoded copy.
     prefs.setString(LedgerSelection::scopeKey, QStringLiteral("00000000000000000000000000000000"));
-    {
-        std::lock_guard guard(SyncDeletionStore::lock());
-        benchmark::DoNotOptimize(SyncDeletionStore::loadUnlocked());
-    }
+    benchmark::DoNotOptimize(deletionJournal().entries());
     prefs.remove(LedgerSelection::scopeKey);
 }
 
@@ -81,11 +82,10 @@ void runPull(benchmark::State& state, int hitEvery)
         state.ResumeTiming();
 
         for (const PulledChange& change : page)
-            SyncDeletionStore::remove(change.entity, change.id, change.updatedAt);
+            deletionJournal().remove(change.entity, change.id, change.updatedAt);
 
         state.PauseTiming();
-        std::lock_guard guard(SyncDeletionStore::lock());
-        if (SyncDeletionStore::loadUnlocked().size() != journal.size() - hits)
+        if (deletionJournal().entries().size() != journal.size() - hits)
             state.SkipWithError("the pull dropped the wrong number of entries");
         state.ResumeTiming();
     }

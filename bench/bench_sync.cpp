@@ -157,7 +157,7 @@ void BM_PullApply(benchmark::State& state)
         auto container = RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
         auto client = signedInClient(server.address());
         for (int i = 0; i < 1000; ++i)
-            SyncDeletionStore::add(QStringLiteral("transaction"), QUuid::createUuid().toString(QUuid::WithoutBraces), Clock::now());
+            client->deletionJournal().add(QStringLiteral("transaction"), QUuid::createUuid().toString(QUuid::WithoutBraces), Clock::now());
         // The journal's deletions must not be pushed here: the pull alone is measured.
         Preferences::standard().setInstant(client->pushKey(), Clock::now());
         state.ResumeTiming();

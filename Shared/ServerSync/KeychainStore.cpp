@@ -1,6 +1,7 @@
 #include "Shared/ServerSync/KeychainStore.h"
 
 #include "Shared/ServerSync/ServerSyncError.h"
+#include "Shared/ServerSync/SyncLogging.h"
 
 std::optional<QByteArray> KeychainStore::read(const QString& account) const
 {
@@ -10,8 +11,10 @@ std::optional<QByteArray> KeychainStore::read(const QString& account) const
 void KeychainStore::write(const QByteArray& data, const QString& key) const
 {
     m_backend->remove(service, key);
-    if (!m_backend->add(service, key, data))
+    if (!m_backend->add(service, key, data)) {
+        qCWarning(keychainLog) << "The keychain refused the item" << key;
         throw ServerSyncError::response(QStringLiteral("Не удалось сохранить сессию в Keychain."));
+    }
 }
 
 void KeychainStore::remove(const QString& account) const

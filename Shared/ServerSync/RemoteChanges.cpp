@@ -11,6 +11,7 @@
 #include "Platform/UuidText.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/SyncLogging.h"
 #include "Shared/ServerSync/SyncTombstones.h"
 
 #include <algorithm>
@@ -20,11 +21,12 @@ namespace RemoteChanges {
 namespace {
 
 template <class P>
-std::optional<P> readPayload(const QByteArray& bytes)
+std::optional<P> readPayload(const SyncChange& change)
 {
     try {
-        return ServerCoding::decode<P>(bytes);
-    } catch (const DecodingError&) {
+        return ServerCoding::decode<P>(*change.payload);
+    } catch (const DecodingError& error) {
+        qCInfo(syncLog) << "Skipping an unreadable" << change.entity << "change" << change.id << "-" << error.what();
         return std::nullopt;
     }
 }
@@ -36,23 +38,18 @@ std::shared_ptr<R> firstWhere(RecordContext& context, std::vector<Condition> pre
     return found.empty() ? nullptr : found.front();
 }
 
-// A created record takes its kind through TransactionKind: only the exact word "income" stays income.
-std::shared_ptr<FinanceTransaction> created(const QUuid& id, const TransactionPayload& p, Instant updatedAt)
+// A new record from a payload. Only its kind differs from an update: a created record takes it
+// through TransactionKind, so only the exact word "income" stays income.
+template <class R, class P>
+std::shared_ptr<R> created(const QUuid& id, const P& payload, Instant updatedAt)
 {
-    return std::make_shared<FinanceTransaction>(id, p.amount, p.date, p.note, p.categoryName, p.categoryIcon, p.categoryEmoji,
-                                                p.categoryColorName, p.isBalanceAdjustment,
-                                                TransactionKinds::fromStored(p.kindRawValue), p.accountId, p.currency, updatedAt);
-}
-
-std::shared_ptr<CustomCategory> created(const QUuid& id, const CategoryPayload& p, Instant updatedAt)
-{
-    return std::make_shared<CustomCategory>(id, p.name, p.icon, p.emoji, p.colorName, TransactionKinds::fromStored(p.kindRawValue),
-                                            p.createdAt, updatedAt);
-}
-
-std::shared_ptr<MonthlyBudget> created(const QUuid& id, const BudgetPayload& p, Instant updatedAt)
-{
-    return std::make_shared<MonthlyBudget>(id, p.categoryName, p.categoryIcon, p.categoryEmoji, p.limit, p.monthStart, updatedAt);
+    auto record = std::make_shared<R>();
+    record->setId(id);
+    PayloadFields::create(*record, payload);
+    if constexpr (requires { payload.kindRawValue; })
+        record->setKind(TransactionKinds::fromStored(payload.kindRawValue));
+    record->setSyncUpdatedAt(updatedAt);
+    return record;
 }
 
 template <class R>
@@ -73,7 +70,7 @@ void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& contex
     }
     if (!change.payload)
         return;
-    const std::optional<P> payload = readPayload<P>(*change.payload);
+    const std::optional<P> payload = readPayload<P>(change);
     if (!payload)
         return;
     const std::optional<QByteArray> extras = ServerCoding::extras(*change.payload, P::keys());
@@ -87,7 +84,7 @@ void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& contex
     }
     if (SyncTombstones::buries(context, change.entity, change.id, change.updatedAt))
         return;
-    auto record = created(id, *payload, change.updatedAt);
+    auto record = created<R>(id, *payload, change.updatedAt);
     record->setSyncID(change.id);
     record->setExtraPayload(extras);
     context.insert(record);
@@ -125,22 +122,30 @@ void write(ExchangeRate& rate, const RatePayload& p, Instant updatedAt)
     rate.setDate(p.date.value_or(updatedAt));
 }
 
+// What the whole-record paths share: a deletion is remembered, a newer record wins, a deletion
+// removes the record. True when the change is done with before its payload is read.
+template <class R>
+bool settledWithoutPayload(const SyncChange& change, const std::shared_ptr<R>& record, RecordContext& context)
+{
+    if (change.deleted)
+        SyncTombstones::remember(context, change.entity, change.id, change.updatedAt);
+    if (record && record->syncUpdatedAt() > change.updatedAt)
+        return true;
+    if (change.deleted) {
+        if (record)
+            context.remove(record);
+        return true;
+    }
+    return !change.payload;
+}
+
 template <class R, class P>
 void applyWhole(const SyncChange& change, RecordContext& context)
 {
     auto record = firstWhere<R>(context, {Condition::equal("syncID", change.id)});
-    if (change.deleted)
-        SyncTombstones::remember(context, change.entity, change.id, change.updatedAt);
-    if (record && record->syncUpdatedAt() > change.updatedAt)
+    if (settledWithoutPayload(change, record, context))
         return;
-    if (change.deleted) {
-        if (record)
-            context.remove(record);
-        return;
-    }
-    if (!change.payload)
-        return;
-    const std::optional<P> payload = readPayload<P>(*change.payload);
+    const std::optional<P> payload = readPayload<P>(change);
     if (!payload)
         return;
     if (!record) {
@@ -162,37 +167,19 @@ std::shared_ptr<MonthlyBudget> budget(const QUuid& id, RecordContext& context) {
 
 void update(FinanceTransaction& record, const TransactionPayload& p, Instant updatedAt)
 {
-    // An update keeps the record's account and currency: the watch decides those for its own operations.
-    record.setAmount(p.amount);
-    record.setDate(p.date);
-    record.setNote(p.note);
-    record.setCategoryName(p.categoryName);
-    record.setCategoryIcon(p.categoryIcon);
-    record.setCategoryEmoji(p.categoryEmoji);
-    record.setCategoryColorName(p.categoryColorName);
-    record.setIsBalanceAdjustment(p.isBalanceAdjustment);
-    record.setKindRawValue(p.kindRawValue);
+    PayloadFields::update(record, p);
     record.setSyncUpdatedAt(updatedAt);
 }
 
 void update(CustomCategory& record, const CategoryPayload& p, Instant updatedAt)
 {
-    record.setName(p.name);
-    record.setIcon(p.icon);
-    record.setEmoji(p.emoji);
-    record.setColorName(p.colorName);
-    record.setKindRawValue(p.kindRawValue);
-    record.setCreatedAt(p.createdAt);
+    PayloadFields::update(record, p);
     record.setSyncUpdatedAt(updatedAt);
 }
 
 void update(MonthlyBudget& record, const BudgetPayload& p, Instant updatedAt)
 {
-    record.setCategoryName(p.categoryName);
-    record.setCategoryIcon(p.categoryIcon);
-    record.setCategoryEmoji(p.categoryEmoji);
-    record.setLimit(p.limit);
-    record.setMonthStart(p.monthStart);
+    PayloadFields::update(record, p);
     record.setSyncUpdatedAt(updatedAt);
 }
 
@@ -219,16 +206,7 @@ void applyV2(const SyncChange& change, RecordContext& context)
 void applyRecord(const SyncChange& change, RecordContext& context)
 {
     auto record = firstWhere<SyncRecord>(context, {Condition::equal("entityName", change.entity), Condition::equal("recordID", change.id)});
-    if (change.deleted)
-        SyncTombstones::remember(context, change.entity, change.id, change.updatedAt);
-    if (record && record->syncUpdatedAt() > change.updatedAt)
-        return;
-    if (change.deleted) {
-        if (record)
-            context.remove(record);
-        return;
-    }
-    if (!change.payload)
+    if (settledWithoutPayload(change, record, context))
         return;
     if (record) {
         record->setPayload(*change.payload);
@@ -238,7 +216,7 @@ void applyRecord(const SyncChange& change, RecordContext& context)
     }
 }
 
-void apply(std::vector<SyncChange> changes, RecordContext& context)
+void apply(std::vector<SyncChange> changes, RecordContext& context, SyncDeletionStore& journal)
 {
     std::stable_sort(changes.begin(), changes.end(),
                      [](const SyncChange& a, const SyncChange& b) { return a.sequence.value_or(0) < b.sequence.value_or(0); });
@@ -253,7 +231,7 @@ void apply(std::vector<SyncChange> changes, RecordContext& context)
         } else if (SyncRecord::storedEntities().contains(change.entity)) {
             applyRecord(change, context);
         }
-        SyncDeletionStore::remove(change.entity, change.id, change.updatedAt);
+        journal.remove(change.entity, change.id, change.updatedAt);
     }
 }
 

@@ -12,6 +12,7 @@ class CustomCategory;
 class FinanceTransaction;
 class MonthlyBudget;
 class RecordContext;
+class SyncDeletionStore;
 
 // Applying one pulled page of changes to the open store. Nothing here saves; the pull saves after
 // each page. A store fetch that fails is thrown (StoreError) and stops the page; a change that
@@ -20,8 +21,8 @@ class RecordContext;
 namespace RemoteChanges {
 
 // The whole page, in the server's `sequence` order (absent counts as 0, ties keep their order).
-// Every change handled without error also drops the journal entries it supersedes.
-void apply(std::vector<SyncChange> changes, RecordContext& context);
+// Every change handled without error also drops the `journal` entries it supersedes.
+void apply(std::vector<SyncChange> changes, RecordContext& context, SyncDeletionStore& journal);
 
 // Transactions, categories and budgets, by their UUID: a strictly newer change wins; a deletion
 // wins at an equal time.

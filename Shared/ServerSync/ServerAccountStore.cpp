@@ -3,6 +3,8 @@
 #include "Platform/HttpClient.h"
 #include "Platform/Preferences.h"
 #include "Shared/LedgerSelection.h"
+#include "Shared/ServerSync/ServerPaths.h"
+#include "Shared/ServerSync/SyncLogging.h"
 
 #include <QCryptographicHash>
 #include <QUrl>
@@ -24,8 +26,9 @@ ServerAccountStore::ServerAccountStore(Preferences& defaults, std::shared_ptr<Ke
     if (const std::optional<QByteArray> stored = m_keychain.read(sessionKey)) {
         try {
             setSession(ServerCoding::decode<ServerSession>(*stored));
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // An unreadable item is left where it is; the user is simply signed out.
+            qCWarning(keychainLog) << "The stored session could not be read, so nobody is signed in:" << error.what();
         }
     }
 
@@ -34,7 +37,8 @@ ServerAccountStore::ServerAccountStore(Preferences& defaults, std::shared_ptr<Ke
     if (const std::optional<QByteArray> stored = m_defaults.bytes(capabilitiesKey)) {
         try {
             m_capabilities = ServerCoding::decode<ServerCapabilities>(*stored);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            qCWarning(syncLog) << "The stored server capabilities could not be read:" << error.what();
         }
     }
     m_supportsLedgers = supportsLedgers();
@@ -186,10 +190,11 @@ QCoro::Task<> ServerAccountStore::logout()
     if (m_session) {
         RefreshTokenBody body{m_session->refreshToken};
         try {
-            co_await request<EmptyResponse>(QStringLiteral("v1/auth/logout"), QStringLiteral("POST"), std::move(body), false,
+            co_await request<EmptyResponse>(ServerPaths::logout, QStringLiteral("POST"), std::move(body), false,
                                             true);
         } catch (...) {
             // The server not hearing of it does not keep anyone signed in here.
+            qCInfo(syncLog) << "The server was not told of the sign-out:" << ServerSyncError::describeCurrent();
         }
     }
     setSession(std::nullopt);
@@ -204,21 +209,26 @@ QCoro::Task<> ServerAccountStore::refreshCapabilities()
     try {
         address = normalizedServer(m_defaults.string(serverKey).value_or(QString()));
     } catch (const ServerSyncError&) {
+        qCDebug(syncLog) << "No usable server address to ask for capabilities";
         co_return;
     }
 
     // Straight to the network: no credential, no ledger, none of the request layer's error texts.
     HttpRequest probe;
-    probe.url = QUrl(address + QStringLiteral("/v1/capabilities"));
+    probe.url = QUrl(address + u'/' + ServerPaths::capabilities);
     probe.timeout = m_requestTimeout;
+    probe.maxBodyBytes = maxResponseBodyBytes;
     std::optional<HttpResponse> response;
     try {
         response = co_await HttpClient::send(std::move(probe));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCInfo(syncLog) << "The capability probe failed; the last answer stays:" << error.what();
         co_return;
     }
-    if (!response->status)
+    if (!response->status || response->bodyTooLarge) {
+        qCInfo(syncLog) << "The capability probe got no usable answer; the last one stays";
         co_return;
+    }
     const int status = *response->status;
     if (status == 404) {
         // A server from before capabilities were published.
@@ -226,7 +236,8 @@ QCoro::Task<> ServerAccountStore::refreshCapabilities()
     } else if (status >= 200 && status <= 299) {
         try {
             setCapabilities(ServerCoding::decode<ServerCapabilities>(response->body));
-        } catch (const DecodingError&) {
+        } catch (const DecodingError& error) {
+            qCInfo(syncLog) << "The capability answer could not be read; the last one stays:" << error.what();
         }
     }
 }
@@ -242,11 +253,12 @@ void ServerAccountStore::setCapabilities(const std::optional<ServerCapabilities>
     if (m_capabilities) {
         try {
             stored = m_defaults.setBytes(capabilitiesKey, ServerCoding::encode(*m_capabilities));
-        } catch (const EncodingError&) {
+        } catch (const EncodingError& error) {
+            qCWarning(syncLog) << "The server capabilities could not be written:" << error.what();
         }
     }
-    if (!stored)
-        m_defaults.remove(capabilitiesKey);
+    if (!stored && !m_defaults.remove(capabilitiesKey))
+        qCWarning(storeLog) << "Stale server capabilities could not be removed from the preferences";
 }
 
 QCoro::Task<std::optional<std::vector<ServerLedger>>> ServerAccountStore::loadLedgers()
@@ -258,7 +270,7 @@ QCoro::Task<std::optional<std::vector<ServerLedger>>> ServerAccountStore::loadLe
 
     std::optional<QString> failure;
     try {
-        LedgerList list = co_await request<LedgerList>(QStringLiteral("v1/ledgers"), QStringLiteral("GET"), std::nullopt,
+        LedgerList list = co_await request<LedgerList>(ServerPaths::ledgers, QStringLiteral("GET"), std::nullopt,
                                                        true, true);
         ledgers = std::move(list.ledgers);
     } catch (...) {
@@ -281,7 +293,7 @@ QCoro::Task<std::optional<ServerLedger>> ServerAccountStore::joinLedger(QString 
     std::optional<QString> failure;
     try {
         InviteBody invite{trimmed};
-        joined = co_await request<ServerLedger>(QStringLiteral("v1/ledgers/join"), QStringLiteral("POST"), std::move(invite),
+        joined = co_await request<ServerLedger>(ServerPaths::joinLedger, QStringLiteral("POST"), std::move(invite),
                                                 true, true);
     } catch (...) {
         failure = ServerSyncError::describeCurrent();

@@ -6,6 +6,7 @@
 #include "Shared/ServerSync/KeychainStore.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/ServerSyncError.h"
+#include "Shared/ServerSync/SyncDeletionStore.h"
 #include "Shared/ServerSync/SyncDocuments.h"
 
 #include <QByteArray>
@@ -80,6 +81,8 @@ public:
     bool supportsAccounts() const;
     const std::optional<ServerSession>& session() const { return m_session; }
     Preferences& defaults() const { return m_defaults; }
+    // The deletion journal on the same preferences: screens add to it before they delete a record.
+    SyncDeletionStore& deletionJournal() { return m_journal; }
 
     // The published state that the sync run and the server screen set.
     void setBusy(bool busy);
@@ -91,7 +94,7 @@ public:
     // Saves a new server address; a different one signs out and forgets all sync progress.
     // Throws ServerSyncError while busy or for an address that does not normalise.
     void saveServer(const QString& text);
-    // Signs in or registers (`path` "v1/auth/login" or "v1/auth/register") and then syncs `context`.
+    // Signs in or registers (`path` ServerPaths::login or ServerPaths::registration) and then syncs `context`.
     QCoro::Task<> authenticate(QString path, QString email, QString password, RecordContext* context);
     // Signs out here even when the server cannot be told.
     QCoro::Task<> logout();
@@ -210,6 +213,7 @@ private:
     QVariant capabilitiesValue() const;
 
     Preferences& m_defaults;
+    SyncDeletionStore m_journal{m_defaults};
     KeychainStore m_keychain;
     std::optional<ServerSession> m_session;
     std::optional<QString> m_signedInEmail;

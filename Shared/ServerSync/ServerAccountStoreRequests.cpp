@@ -2,12 +2,11 @@
 
 #include "Platform/HttpClient.h"
 #include "Platform/Preferences.h"
+#include "Shared/ServerSync/ServerPaths.h"
 
 #include <QUrl>
 
 namespace {
-
-const QString kSyncPath = QStringLiteral("v1/sync");
 
 bool isLoopbackHost(const QString& host)
 {
@@ -66,7 +65,7 @@ QCoro::Task<> ServerAccountStore::refreshSession()
         throw ServerSyncError::notSignedIn();
     const ServerSession current = *m_session;
     RefreshTokenBody body{current.refreshToken};
-    ServerSession fresh = co_await request<ServerSession>(QStringLiteral("v1/auth/refresh"), QStringLiteral("POST"),
+    ServerSession fresh = co_await request<ServerSession>(ServerPaths::refresh, QStringLiteral("POST"),
                                                           std::move(body), false, false);
     // A sign-out while the refresh was on its way must not be undone by it.
     if (m_session != current)
@@ -98,7 +97,7 @@ QCoro::Task<QByteArray> ServerAccountStore::send(QString path, QString method, s
     request.maxBodyBytes = maxResponseBodyBytes;
     if (authorized && m_session)
         request.headers.emplace_back("Authorization", "Bearer " + m_session->accessToken.toUtf8());
-    if ((path == kSyncPath || path.startsWith(u"v1/attachments/")) && !ledgerID.isEmpty())
+    if ((path == ServerPaths::sync || path.startsWith(ServerPaths::attachmentsPrefix)) && !ledgerID.isEmpty())
         request.headers.emplace_back("X-Tallisk-Ledger", ledgerID.toUtf8());
     if (body) {
         request.headers.emplace_back("Content-Type", "application/json");
@@ -138,11 +137,11 @@ ServerSyncError ServerAccountStore::errorForStatus(const QString& path, int stat
     } catch (const std::exception&) {
         // No envelope: the status alone speaks (a redirect's body, an HTML error page).
     }
-    if (path == kSyncPath && envelope && envelope->error.code == u"invalid_json")
+    if (path == ServerPaths::sync && envelope && envelope->error.code == u"invalid_json")
         return ServerSyncError::response(QStringLiteral("Обновите Tallisk Server до версии из текущего архива приложения."));
     if (!envelope)
         return ServerSyncError::response(QStringLiteral("Ошибка сервера: HTTP ") + QString::number(status));
-    const bool ledgerRelated = path.startsWith(u"v1/ledgers") || (path == kSyncPath && !ledgerID.isEmpty());
+    const bool ledgerRelated = path.startsWith(ServerPaths::ledgers) || (path == ServerPaths::sync && !ledgerID.isEmpty());
     if (ledgerRelated)
         return ServerSyncError::response(ledgerErrorText(envelope->error));
     return ServerSyncError::response(envelope->error.message);

@@ -1,5 +1,7 @@
 #include "Shared/ServerSync/ServerCoding.h"
 
+#include "Shared/ServerSync/SyncLogging.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -178,8 +180,9 @@ QByteArray mergedPayload(const WireJson& typed, const std::optional<QByteArray>&
             JSONValue kept = decodeValue(*extras);
             if (JSONValue::Object* members = kept.asObject())
                 merged = std::move(*members);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // Unreadable extras are dropped; the typed fields still go out.
+            qCWarning(syncLog) << "Kept payload fields could not be read and are left out:" << error.what();
         }
     }
     const JSONValue fields = JSONValue::fromJson(typed);

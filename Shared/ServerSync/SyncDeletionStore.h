@@ -3,40 +3,56 @@
 #include "Platform/Instant.h"
 #include "Shared/ServerSync/SyncDeletionRecord.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <vector>
 
+class Preferences;
+
 // The deletion journal: local deletions still to be pushed, one JSON document per ledger scope in
-// the standard preferences. Every operation works on the journal of the scope active at the call.
-namespace SyncDeletionStore {
+// the preferences it is given. Every operation works on the journal of the scope active at the
+// call, and holds one process-wide lock across its read-modify-write.
+class SyncDeletionStore {
+public:
+    explicit SyncDeletionStore(Preferences& preferences);
+    ~SyncDeletionStore();
+    SyncDeletionStore(const SyncDeletionStore&) = delete;
+    SyncDeletionStore& operator=(const SyncDeletionStore&) = delete;
 
-// Guards every read-modify-write of a journal. Not re-entrant: no operation here calls another that takes it.
-std::mutex& lock();
+    // The entities that are journaled: "transaction", "category", "budget".
+    static const QSet<QString>& supportedEntities();
 
-// The entities that are journaled: "transaction", "category", "budget".
-const QSet<QString>& supportedEntities();
+    // Records a deletion, replacing an earlier entry for the same pair. Ignored for an unsupported
+    // entity or a record id that is not a hyphenated UUID, which are never journaled. False only when
+    // the entry had to be stored and could not be: the caller must then keep the record, or its
+    // deletion would never reach the server.
+    bool add(const QString& entity, const QString& recordID, Instant updatedAt);
 
-// Records a deletion, replacing an earlier entry for the same pair. Ignored for an unsupported
-// entity or a record id that is not a hyphenated UUID, which are never journaled. False only when
-// the entry had to be stored and could not be: the caller must then keep the record, or its
-// deletion would never reach the server.
-bool add(const QString& entity, const QString& recordID, Instant updatedAt);
+    // Pending entries made at or before `through`, earliest first (equal times in journal order),
+    // skipping `offset` and returning at most `limit`. Entries with an unsupported entity or a
+    // non-UUID record id are never returned.
+    std::vector<SyncDeletionRecord> page(Instant through, std::int64_t offset, std::int64_t limit);
 
-// Pending entries made at or before `through`, earliest first (equal times in journal order),
-// skipping `offset` and returning at most `limit`. Entries with an unsupported entity or a
-// non-UUID record id are never returned.
-std::vector<SyncDeletionRecord> page(Instant through, std::int64_t offset, std::int64_t limit);
+    // Drops the entries for this exact pair made at or before `through`: the pulled change supersedes them.
+    void remove(const QString& entity, const QString& recordID, Instant through);
 
-// Drops the entries for this exact pair made at or before `through`: the pulled change supersedes them.
-void remove(const QString& entity, const QString& recordID, Instant through);
+    // Every stored entry of the active scope, in journal order. An unreadable document is set aside
+    // under the ".corrupt" key and reads as empty.
+    std::vector<SyncDeletionRecord> entries();
 
-// Only with lock() held. An unreadable document is set aside under the ".corrupt" key and reads as empty.
-std::vector<SyncDeletionRecord> loadUnlocked();
-// Only with lock() held. An empty list removes the journal key.
-void saveUnlocked(const std::vector<SyncDeletionRecord>& records);
+private:
+    struct Cache;
+    Cache& current();
+    bool store(std::vector<SyncDeletionRecord> records, QByteArray bytes, std::vector<qsizetype> ends);
+    template <class Drop>
+    bool rewrite(const Cache& c, Drop drop, const SyncDeletionRecord* appended);
 
-} // namespace SyncDeletionStore
+    Preferences& m_preferences;
+    // The decoded journal of the last key read or written (see the .cpp).
+    std::unique_ptr<Cache> m_cache;
+};

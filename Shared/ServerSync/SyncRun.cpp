@@ -10,6 +10,7 @@
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/RemoteChanges.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/ServerPaths.h"
 #include "Shared/ServerSync/SyncLogging.h"
 #include "Shared/ServerSync/SyncPayloads.h"
 #include "Shared/ServerSync/SyncTombstones.h"
@@ -20,7 +21,6 @@
 namespace {
 
 const QString kDeviceIDKey = QStringLiteral("tallisk.server.deviceID");
-const QString kSyncPath = QStringLiteral("v1/sync");
 
 // Lets the screens run between two pages of a long run.
 QCoro::Task<> yieldToEventLoop() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
@@ -29,24 +29,15 @@ QString entityName(const FinanceTransaction*) { return QStringLiteral("transacti
 QString entityName(const CustomCategory*) { return QStringLiteral("category"); }
 QString entityName(const MonthlyBudget*) { return QStringLiteral("budget"); }
 
-QByteArray payloadOf(const FinanceTransaction& t)
-{
-    return ServerCoding::payload(TransactionPayload{t.amount(), t.date(), t.note(), t.categoryName(), t.categoryIcon(), t.categoryEmoji(),
-                                                    t.categoryColorName(), t.isBalanceAdjustment(), t.kindRawValue(), t.accountID(),
-                                                    t.currency()},
-                                 t.extraPayload());
-}
+TransactionPayload payloadType(const FinanceTransaction*);
+CategoryPayload payloadType(const CustomCategory*);
+BudgetPayload payloadType(const MonthlyBudget*);
 
-QByteArray payloadOf(const CustomCategory& c)
+template <class R>
+QByteArray payloadOf(const R& record)
 {
-    return ServerCoding::payload(CategoryPayload{c.name(), c.icon(), c.emoji(), c.colorName(), c.kindRawValue(), c.createdAt()},
-                                 c.extraPayload());
-}
-
-QByteArray payloadOf(const MonthlyBudget& b)
-{
-    return ServerCoding::payload(BudgetPayload{b.categoryName(), b.categoryIcon(), b.categoryEmoji(), b.limit(), b.monthStart()},
-                                 b.extraPayload());
+    using Payload = decltype(payloadType(&record));
+    return ServerCoding::payload(PayloadFields::of<Payload>(record), record.extraPayload());
 }
 
 // A record that cannot be written (a date the wire cannot hold, text that is not UTF-8) would fail
@@ -97,13 +88,13 @@ struct ServerAccountStore::SyncScope {
 QString ServerAccountStore::pushKey() const
 {
     return pushKeyPrefix + m_defaults.string(serverKey).value_or(QString()) + QLatin1Char('.') +
-           (m_session ? m_session->user.id : QStringLiteral("anonymous")) + LedgerSelection::keySuffix();
+           (m_session ? m_session->user.id : QStringLiteral("anonymous")) + LedgerSelection::keySuffix(m_defaults);
 }
 
 QString ServerAccountStore::cursorKey() const
 {
     return cursorKeyPrefix + m_defaults.string(serverKey).value_or(QString()) + QLatin1Char('.') +
-           (m_session ? m_session->user.id : QStringLiteral("anonymous")) + LedgerSelection::keySuffix();
+           (m_session ? m_session->user.id : QStringLiteral("anonymous")) + LedgerSelection::keySuffix(m_defaults);
 }
 
 QString ServerAccountStore::deviceID()
@@ -117,14 +108,14 @@ QString ServerAccountStore::deviceID()
 
 void ServerAccountStore::apply(std::vector<SyncChange> changes, RecordContext& context)
 {
-    RemoteChanges::apply(std::move(changes), context);
+    RemoteChanges::apply(std::move(changes), context, m_journal);
 }
 
 QCoro::Task<SyncResponse> ServerAccountStore::syncCall(QByteArray body, RunPin pin)
 {
     std::optional<QByteArray> sent(std::move(body));
     std::optional<RunPin> pinned(std::move(pin));
-    const QByteArray data = co_await send(kSyncPath, QStringLiteral("POST"), std::move(sent), true, true, std::move(pinned));
+    const QByteArray data = co_await send(ServerPaths::sync, QStringLiteral("POST"), std::move(sent), true, true, std::move(pinned));
     co_return ServerCoding::decode<SyncResponse>(data);
 }
 
@@ -226,7 +217,7 @@ QCoro::Task<> ServerAccountStore::pushSettings(RecordContext* context, SyncScope
 QCoro::Task<> ServerAccountStore::pushTombstones(RecordContext* context, SyncScope scope)
 {
     for (std::int64_t offset = 0;;) {
-        const std::vector<SyncDeletionRecord> page = SyncDeletionStore::page(scope.through, offset, syncBatchSize);
+        const std::vector<SyncDeletionRecord> page = m_journal.page(scope.through, offset, syncBatchSize);
         if (page.empty())
             co_return;
         std::vector<SyncChange> changes;

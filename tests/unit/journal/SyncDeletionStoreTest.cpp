@@ -2,6 +2,7 @@
 #include "Platform/Sqlite.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/SyncJournalWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,16 +29,19 @@ Instant at(std::int64_t seconds) { return Instants::fromSeconds(seconds); }
 
 QString uuid(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
 
-std::vector<SyncDeletionRecord> load()
+// The journal on the standard preferences, as the app's client holds it.
+SyncDeletionStore& journal()
 {
-    std::lock_guard guard(SyncDeletionStore::lock());
-    return SyncDeletionStore::loadUnlocked();
+    static SyncDeletionStore instance(Preferences::standard());
+    return instance;
 }
 
+std::vector<SyncDeletionRecord> load() { return journal().entries(); }
+
+// Stores a journal document as another writer of the same form would.
 void save(const std::vector<SyncDeletionRecord>& records)
 {
-    std::lock_guard guard(SyncDeletionStore::lock());
-    SyncDeletionStore::saveUnlocked(records);
+    prefs().setBytes(kJournalKey + LedgerSelection::keySuffix(prefs()), SyncJournalWriter::encode(records).bytes);
 }
 
 SyncDeletionRecord entry(const QString& entity, const QString& recordID, Instant time)
@@ -61,12 +65,12 @@ protected:
 
 TEST_F(SyncDeletionStoreTest, KeepsOneEntryPerPairMovingARepeatedDeletionToTheEndWithItsNewTime)
 {
-    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(10));
-    SyncDeletionStore::add(QStringLiteral("category"), uuid(2), at(20));
+    journal().add(QStringLiteral("transaction"), uuid(1), at(10));
+    journal().add(QStringLiteral("category"), uuid(2), at(20));
     const QUuid firstID = load().front().id;
     // Same id under another entity, and the same id in lower case, are different pairs.
-    SyncDeletionStore::add(QStringLiteral("budget"), uuid(1), at(25));
-    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(30));
+    journal().add(QStringLiteral("budget"), uuid(1), at(25));
+    journal().add(QStringLiteral("transaction"), uuid(1), at(30));
 
     const auto records = load();
 
@@ -77,14 +81,12 @@ TEST_F(SyncDeletionStoreTest, KeepsOneEntryPerPairMovingARepeatedDeletionToTheEn
     EXPECT_EQ(records[2].recordID, uuid(1));
     EXPECT_EQ(records[2].updatedAt, at(30));
     EXPECT_NE(records[2].id, firstID);
-    EXPECT_TRUE(SyncDeletionStore::lock().try_lock()) << "an operation left the lock held";
-    SyncDeletionStore::lock().unlock();
 }
 
 TEST_F(SyncDeletionStoreTest, WritesACompactArrayWithUpperCaseIdsAndReferenceDateSeconds)
 {
     const Instant time = Instants::fromSecondsSinceReferenceDate(760000000.123456).value();
-    SyncDeletionStore::add(QStringLiteral("transaction"), QStringLiteral("abcdef00-0000-4000-8000-0000000000ff"), time);
+    journal().add(QStringLiteral("transaction"), QStringLiteral("abcdef00-0000-4000-8000-0000000000ff"), time);
 
     const QByteArray bytes = prefs().bytes(kJournalKey).value();
     const auto document = nlohmann::json::parse(bytes.toStdString());
@@ -113,11 +115,11 @@ TEST_F(SyncDeletionStoreTest, IgnoresUnsupportedEntitiesAndNonUUIDRecordIds)
         {QStringLiteral("budget"), QStringLiteral("00000000+0000-4000-8000-000000000001")},
     };
     for (const auto& [entity, recordID] : rejected)
-        SyncDeletionStore::add(entity, recordID, at(1));
+        journal().add(entity, recordID, at(1));
 
     EXPECT_THAT(prefs().keys(), IsEmpty());
 
-    SyncDeletionStore::add(QStringLiteral("budget"), QStringLiteral("ABCDEF00-0000-4000-8000-0000000000ff"), at(1));
+    journal().add(QStringLiteral("budget"), QStringLiteral("ABCDEF00-0000-4000-8000-0000000000ff"), at(1));
     EXPECT_EQ(load().size(), 1u) << "upper-case hex digits are a valid record id";
 }
 
@@ -143,17 +145,17 @@ TEST_P(UnreadableJournal, IsSetAsideByteForByteAndTheNextAddStartsAFreshJournal)
 {
     const QByteArray damaged(GetParam());
     // Read a good journal first so a stale decoded copy would show.
-    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(1));
+    journal().add(QStringLiteral("transaction"), uuid(1), at(1));
     ASSERT_EQ(load().size(), 1u);
     prefs().setBytes(kJournalKey, damaged);
 
-    const auto pending = SyncDeletionStore::page(at(1000), 0, 100);
+    const auto pending = journal().page(at(1000), 0, 100);
 
     EXPECT_THAT(pending, IsEmpty());
     EXPECT_EQ(prefs().bytes(kCorruptKey), damaged);
     EXPECT_FALSE(prefs().contains(kJournalKey));
 
-    SyncDeletionStore::add(QStringLiteral("budget"), uuid(2), at(2));
+    journal().add(QStringLiteral("budget"), uuid(2), at(2));
     EXPECT_THAT(recordIDs(load()), ElementsAre(uuid(2)));
     EXPECT_EQ(prefs().bytes(kCorruptKey), damaged) << "the corrupt copy is never read back or replaced by a good journal";
 }
@@ -178,7 +180,7 @@ TEST_F(SyncDeletionStoreTest, AJournalKeyHoldingAnotherTypeReadsEmptyAndIsCleare
     EXPECT_THAT(load(), IsEmpty());
     EXPECT_FALSE(prefs().contains(kCorruptKey));
 
-    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(1));
+    journal().remove(QStringLiteral("transaction"), uuid(1), at(1));
     EXPECT_FALSE(prefs().contains(kJournalKey));
 }
 
@@ -186,11 +188,11 @@ TEST_F(SyncDeletionStoreTest, PagesPendingEntriesInTimeOrderKeepingJournalOrderF
 {
     // Five deletions share each second, added out of time order.
     for (int i = 0; i < 250; ++i)
-        SyncDeletionStore::add(QStringLiteral("transaction"), uuid(i), at(1000 + i % 50));
+        journal().add(QStringLiteral("transaction"), uuid(i), at(1000 + i % 50));
 
     std::vector<QString> seen;
     for (const auto& [offset, expected] : std::vector<std::pair<int, std::size_t>>{{0, 100}, {100, 100}, {200, 50}, {250, 0}, {900, 0}}) {
-        const auto page = SyncDeletionStore::page(at(5000), offset, 100);
+        const auto page = journal().page(at(5000), offset, 100);
         EXPECT_EQ(page.size(), expected) << "offset " << offset;
         for (const auto& r : page)
             seen.push_back(r.recordID);
@@ -202,13 +204,13 @@ TEST_F(SyncDeletionStoreTest, PagesPendingEntriesInTimeOrderKeepingJournalOrderF
     }
     EXPECT_EQ(seen, expected);
 
-    EXPECT_THAT(SyncDeletionStore::page(at(5000), -1, 100), IsEmpty());
-    EXPECT_THAT(SyncDeletionStore::page(at(5000), 0, 0), IsEmpty());
-    EXPECT_THAT(SyncDeletionStore::page(at(5000), 0, -5), IsEmpty());
-    EXPECT_EQ(SyncDeletionStore::page(at(5000), 240, std::numeric_limits<std::int64_t>::max()).size(), 10u);
+    EXPECT_THAT(journal().page(at(5000), -1, 100), IsEmpty());
+    EXPECT_THAT(journal().page(at(5000), 0, 0), IsEmpty());
+    EXPECT_THAT(journal().page(at(5000), 0, -5), IsEmpty());
+    EXPECT_EQ(journal().page(at(5000), 240, std::numeric_limits<std::int64_t>::max()).size(), 10u);
     // `through` is inclusive: entries made after it are left for a later run.
-    EXPECT_EQ(SyncDeletionStore::page(at(1009), 0, 100).size(), 50u);
-    EXPECT_THAT(SyncDeletionStore::page(at(999), 0, 100), IsEmpty());
+    EXPECT_EQ(journal().page(at(1009), 0, 100).size(), 50u);
+    EXPECT_THAT(journal().page(at(999), 0, 100), IsEmpty());
     EXPECT_EQ(load().size(), 250u) << "reading pages does not change the journal";
 }
 
@@ -223,28 +225,28 @@ TEST_F(SyncDeletionStoreTest, PagesSortStablyAndSkipEntriesThatCannotBePushed)
           entry(QStringLiteral("budget"), uuid(5), at(10)),
           entry(QStringLiteral("category"), uuid(6), at(40))});
 
-    EXPECT_THAT(recordIDs(SyncDeletionStore::page(at(30), 0, 100)), ElementsAre(uuid(2), uuid(5), uuid(1), uuid(4)));
-    EXPECT_THAT(recordIDs(SyncDeletionStore::page(at(100), 3, 2)), ElementsAre(uuid(4), uuid(6)));
+    EXPECT_THAT(recordIDs(journal().page(at(30), 0, 100)), ElementsAre(uuid(2), uuid(5), uuid(1), uuid(4)));
+    EXPECT_THAT(recordIDs(journal().page(at(100), 3, 2)), ElementsAre(uuid(4), uuid(6)));
     EXPECT_EQ(load().size(), 7u) << "entries that are never pushed stay stored";
 }
 
 TEST_F(SyncDeletionStoreTest, RemoveDropsOnlyTheExactPairUpToTheBound)
 {
-    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(100));
-    SyncDeletionStore::add(QStringLiteral("category"), uuid(2), at(100));
-    SyncDeletionStore::add(QStringLiteral("budget"), QStringLiteral("ABCDEF00-0000-4000-8000-000000000003"), at(100));
+    journal().add(QStringLiteral("transaction"), uuid(1), at(100));
+    journal().add(QStringLiteral("category"), uuid(2), at(100));
+    journal().add(QStringLiteral("budget"), QStringLiteral("ABCDEF00-0000-4000-8000-000000000003"), at(100));
 
-    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(99));
-    SyncDeletionStore::remove(QStringLiteral("budget"), uuid(1), at(500));
-    SyncDeletionStore::remove(QStringLiteral("budget"), QStringLiteral("abcdef00-0000-4000-8000-000000000003"), at(500));
-    SyncDeletionStore::remove(QStringLiteral("goal"), uuid(2), at(500));
+    journal().remove(QStringLiteral("transaction"), uuid(1), at(99));
+    journal().remove(QStringLiteral("budget"), uuid(1), at(500));
+    journal().remove(QStringLiteral("budget"), QStringLiteral("abcdef00-0000-4000-8000-000000000003"), at(500));
+    journal().remove(QStringLiteral("goal"), uuid(2), at(500));
     EXPECT_EQ(load().size(), 3u);
 
-    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(100));
-    SyncDeletionStore::remove(QStringLiteral("category"), uuid(2), at(101));
+    journal().remove(QStringLiteral("transaction"), uuid(1), at(100));
+    journal().remove(QStringLiteral("category"), uuid(2), at(101));
     EXPECT_THAT(recordIDs(load()), ElementsAre(QStringLiteral("ABCDEF00-0000-4000-8000-000000000003")));
 
-    SyncDeletionStore::remove(QStringLiteral("budget"), QStringLiteral("ABCDEF00-0000-4000-8000-000000000003"), at(100));
+    journal().remove(QStringLiteral("budget"), QStringLiteral("ABCDEF00-0000-4000-8000-000000000003"), at(100));
     EXPECT_THAT(load(), IsEmpty());
     EXPECT_FALSE(prefs().contains(kJournalKey)) << "an emptied journal removes its key rather than storing []";
 }
@@ -258,9 +260,9 @@ TEST_F(SyncDeletionStoreTest, KeepsEveryEntryIntactWhenOthersAreDroppedOrAdded)
           entry(QStringLiteral("category"), uuid(2), at(4))});
     const auto before = load();
 
-    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(2));
-    SyncDeletionStore::add(QStringLiteral("category"), uuid(3), at(5));
-    SyncDeletionStore::remove(QStringLiteral("category"), uuid(2), at(4));
+    journal().remove(QStringLiteral("transaction"), uuid(1), at(2));
+    journal().add(QStringLiteral("category"), uuid(3), at(5));
+    journal().remove(QStringLiteral("category"), uuid(2), at(4));
     // Read the stored bytes afresh rather than the copy kept since the last write.
     prefs().setString(LedgerSelection::scopeKey, kScope);
     load();
@@ -278,7 +280,7 @@ TEST_F(SyncDeletionStoreTest, RemoveRewritesAForeignDocumentInTheWrittenForm)
 {
     prefs().setBytes(kJournalKey, R"([{"recordID":"r","entity":"goal","updatedAt":5,"id":"0f0e0d0c-0b0a-4908-8706-050403020100"}])");
 
-    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(1), at(500));
+    journal().remove(QStringLiteral("transaction"), uuid(1), at(500));
 
     EXPECT_EQ(prefs().bytes(kJournalKey).value(),
               QByteArray(R"([{"id":"0F0E0D0C-0B0A-4908-8706-050403020100","entity":"goal","recordID":"r","updatedAt":5}])"));
@@ -287,16 +289,16 @@ TEST_F(SyncDeletionStoreTest, RemoveRewritesAForeignDocumentInTheWrittenForm)
 TEST_F(SyncDeletionStoreTest, EachLedgerScopeKeepsAJournalOfItsOwn)
 {
     const Instant precise = Instants::fromMicros(Instants::kReferenceOffsetMicros + 760000000123456);
-    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), precise);
+    journal().add(QStringLiteral("transaction"), uuid(1), precise);
     prefs().setString(LedgerSelection::scopeKey, kScope);
-    SyncDeletionStore::add(QStringLiteral("transaction"), uuid(2), at(2));
+    journal().add(QStringLiteral("transaction"), uuid(2), at(2));
     prefs().setBytes(kCorruptKey + ".ledger." + kScope, "kept");
 
     EXPECT_TRUE(prefs().contains(kJournalKey));
     EXPECT_TRUE(prefs().contains(kJournalKey + ".ledger." + kScope));
-    EXPECT_THAT(recordIDs(SyncDeletionStore::page(at(10), 0, 100)), ElementsAre(uuid(2)));
+    EXPECT_THAT(recordIDs(journal().page(at(10), 0, 100)), ElementsAre(uuid(2)));
 
-    SyncDeletionStore::remove(QStringLiteral("transaction"), uuid(2), at(2));
+    journal().remove(QStringLiteral("transaction"), uuid(2), at(2));
     prefs().setString(LedgerSelection::scopeKey, QString());
 
     const auto personal = load();
@@ -315,17 +317,16 @@ TEST(SyncDeletionJournalWrites, AnAddThatCannotBeStoredSaysSoAndLeavesTheJournal
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prefs.sqlite"));
     Preferences failing(path);
-    Preferences::setStandardForTesting(&failing);
-    ASSERT_TRUE(SyncDeletionStore::add(QStringLiteral("transaction"), uuid(1), at(1)));
+    SyncDeletionStore journal(failing);
+    ASSERT_TRUE(journal.add(QStringLiteral("transaction"), uuid(1), at(1)));
 
     // The file refuses every later write, as a full disk would; what was read stays readable.
     auto other = SqliteDatabase::open(path);
     other->exec("CREATE TRIGGER refuseInsert BEFORE INSERT ON preferences BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     other->exec("CREATE TRIGGER refuseDelete BEFORE DELETE ON preferences BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    const bool stored = SyncDeletionStore::add(QStringLiteral("budget"), uuid(2), at(2));
-    const bool neverJournaled = SyncDeletionStore::add(QStringLiteral("account"), uuid(3), at(3));
-    const auto pending = SyncDeletionStore::page(at(10), 0, 100);
-    Preferences::setStandardForTesting(nullptr);
+    const bool stored = journal.add(QStringLiteral("budget"), uuid(2), at(2));
+    const bool neverJournaled = journal.add(QStringLiteral("account"), uuid(3), at(3));
+    const auto pending = journal.page(at(10), 0, 100);
 
     EXPECT_FALSE(stored);
     EXPECT_TRUE(neverJournaled) << "nothing to keep for an entity that is never journaled";

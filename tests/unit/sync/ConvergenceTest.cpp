@@ -194,7 +194,7 @@ private:
     template <class R>
     void remove(Device& device, const QString& entity)
     {
-        if (auto record = pick<R>(device); record && SyncDeletionStore::add(entity, record->wireID(), Clock::now()))
+        if (auto record = pick<R>(device); record && device.client->deletionJournal().add(entity, record->wireID(), Clock::now()))
             device.context().remove(record);
     }
 
@@ -250,8 +250,7 @@ TEST_P(ConvergenceTest, TwoWatchesAgreeAfterRandomEditsAndSyncs)
                                   << a.categories.size() << " categories, " << a.budgets.size() << " budgets; the server "
                                   << winning.transactions.size() << ", " << winning.categories.size() << ", " << winning.budgets.size();
         for (int i = 0; i < 2; ++i) {
-            Preferences::setStandardForTesting(&simulation.device(i).prefs);
-            EXPECT_TRUE(SyncDeletionStore::page(Clock::now(), 0, 1).empty()) << "seed " << seed << ": deletions still pending";
+            EXPECT_TRUE(simulation.device(i).client->deletionJournal().page(Clock::now(), 0, 1).empty()) << "seed " << seed << ": deletions still pending";
         }
     }
 }

@@ -70,6 +70,7 @@ protected:
     }
 
     std::shared_ptr<RecordContainer> store;
+    SyncDeletionStore journal{Preferences::standard()};
     const QUuid id = QUuid::createUuid();
     QString wire() const { return id.toString(QUuid::WithoutBraces); }
 };
@@ -81,7 +82,7 @@ TEST_F(RemoteChangesTest, AppliesInSequenceOrderKeepingTheOrderOfEqualKeys)
                           change("goal", QStringLiteral("g"), T0, QByteArray("\"b\""), 3),
                           change("debt", QStringLiteral("d"), T0, QByteArray("\"x\""), 7),
                           change("debt", QStringLiteral("d"), T0, QByteArray("\"y\""), 7)},
-                         context());
+                         context(), journal);
 
     auto records = all<SyncRecord>();
     ASSERT_EQ(records.size(), 2u);
@@ -109,7 +110,7 @@ TEST_F(RemoteChangesTest, ConflictRuleIsStrictForUserRecordsAndNotForOthers)
         auto local = localTransaction(id, T0 + c.localOffset);
         SyncChange incoming = c.deleted ? deletion("transaction", wire(), T0) : change("transaction", wire(), T0, transactionPayload(99));
 
-        RemoteChanges::apply({incoming}, context());
+        RemoteChanges::apply({incoming}, context(), journal);
 
         const bool changed = c.deleted ? local->isDeleted() : local->amount() == 99;
         EXPECT_EQ(changed, c.applied) << c.name;
@@ -118,15 +119,15 @@ TEST_F(RemoteChangesTest, ConflictRuleIsStrictForUserRecordsAndNotForOthers)
     SetUp();
     auto account = std::make_shared<FinanceAccount>(QStringLiteral("a1"), T0);
     context().insert(account);
-    RemoteChanges::apply({change("account", QStringLiteral("a1"), T0, QByteArray(R"({"name":"Наличные"})"))}, context());
+    RemoteChanges::apply({change("account", QStringLiteral("a1"), T0, QByteArray(R"({"name":"Наличные"})"))}, context(), journal);
     EXPECT_EQ(account->name(), QStringLiteral("Наличные"));
-    RemoteChanges::apply({change("account", QStringLiteral("a1"), T0 - std::chrono::milliseconds(1), QByteArray(R"({"name":"old"})"))}, context());
+    RemoteChanges::apply({change("account", QStringLiteral("a1"), T0 - std::chrono::milliseconds(1), QByteArray(R"({"name":"old"})"))}, context(), journal);
     EXPECT_EQ(account->name(), QStringLiteral("Наличные"));
 }
 
 TEST_F(RemoteChangesTest, CreationTakesAccountAndCurrencyButUpdatesKeepThem)
 {
-    RemoteChanges::apply({change("transaction", wire().toUpper(), T0, transactionPayload(12.5, R"(,"tags":["a"])"))}, context());
+    RemoteChanges::apply({change("transaction", wire().toUpper(), T0, transactionPayload(12.5, R"(,"tags":["a"])"))}, context(), journal);
 
     auto created = all<FinanceTransaction>();
     ASSERT_EQ(created.size(), 1u);
@@ -141,7 +142,7 @@ TEST_F(RemoteChangesTest, CreationTakesAccountAndCurrencyButUpdatesKeepThem)
     const Instant later = T0 + std::chrono::seconds(1);
     QByteArray otherAccount = transactionPayload(13);
     otherAccount.replace("acc-1", "acc-2");
-    RemoteChanges::apply({change("transaction", wire(), later, otherAccount)}, context());
+    RemoteChanges::apply({change("transaction", wire(), later, otherAccount)}, context(), journal);
 
     EXPECT_EQ(created[0]->amount(), 13);
     EXPECT_EQ(created[0]->accountID(), QStringLiteral("acc-1"));
@@ -154,11 +155,11 @@ TEST_F(RemoteChangesTest, UnknownKindsReadAsExpenseOnCreationAndAreKeptOnUpdate)
 {
     QByteArray refund = transactionPayload(5);
     refund.replace("\"expense\"", "\"refund\"");
-    RemoteChanges::apply({change("transaction", wire(), T0, refund)}, context());
+    RemoteChanges::apply({change("transaction", wire(), T0, refund)}, context(), journal);
     auto t = all<FinanceTransaction>().at(0);
     EXPECT_EQ(t->kindRawValue(), QStringLiteral("expense"));
 
-    RemoteChanges::apply({change("transaction", wire(), T0 + std::chrono::seconds(1), refund)}, context());
+    RemoteChanges::apply({change("transaction", wire(), T0 + std::chrono::seconds(1), refund)}, context(), journal);
     EXPECT_EQ(t->kindRawValue(), QStringLiteral("refund"));
 }
 
@@ -180,7 +181,7 @@ TEST_F(RemoteChangesTest, AccountTransferAndRatePayloadsAreWholeRecords)
                           change("transfer", QStringLiteral("t1"), T0, QByteArray(R"({"amount":10})")),
                           change("rate", QStringLiteral("r1"), T0, QByteArray(R"({"from":"usd","to":"rub","rate":"92.50"})")),
                           change("rate", QStringLiteral("r2"), T0, QByteArray(R"({"rate":92.5})"))},
-                         context());
+                         context(), journal);
 
     EXPECT_EQ(account->name(), QStringLiteral("Карта"));
     EXPECT_EQ(account->icon(), QStringLiteral("creditcard.fill"));
@@ -208,53 +209,53 @@ TEST_F(RemoteChangesTest, AccountTransferAndRatePayloadsAreWholeRecords)
 TEST_F(RemoteChangesTest, UnreadableChangesAreSkippedAndStillDropTheirJournalEntries)
 {
     const QUuid other = QUuid::createUuid();
-    SyncDeletionStore::add(QStringLiteral("transaction"), wire(), T0);
-    SyncDeletionStore::add(QStringLiteral("transaction"), QStringLiteral("42"), T0);
+    journal.add(QStringLiteral("transaction"), wire(), T0);
+    journal.add(QStringLiteral("transaction"), QStringLiteral("42"), T0);
     QByteArray noNote = transactionPayload(1);
     noNote.replace(R"("note":"n",)", "");
     const QUuid early = QUuid::createUuid();
     QByteArray unwritableDate = transactionPayload(1);
     unwritableDate.replace("2024-05-01T10:00:00.000Z", "0000-01-01T00:30:00+01:00");
-    SyncDeletionStore::add(QStringLiteral("transaction"), early.toString(QUuid::WithoutBraces), T0);
+    journal.add(QStringLiteral("transaction"), early.toString(QUuid::WithoutBraces), T0);
 
     RemoteChanges::apply({change("transaction", wire(), T0, noNote), change("transaction", QStringLiteral("42"), T0, transactionPayload(1)),
                           change("transaction", early.toString(QUuid::WithoutBraces), T0, unwritableDate),
                           change("transaction", other.toString(QUuid::WithoutBraces), T0, std::nullopt),
                           change("planet", QStringLiteral("p"), T0, QByteArray("{}"))},
-                         context());
+                         context(), journal);
 
     EXPECT_TRUE(all<FinanceTransaction>().empty());
     EXPECT_TRUE(all<SyncRecord>().empty());
-    EXPECT_TRUE(SyncDeletionStore::page(T0, 0, 100).empty());
+    EXPECT_TRUE(journal.page(T0, 0, 100).empty());
 }
 
 TEST_F(RemoteChangesTest, GenericRecordsAreKeptWholeAndDeleted)
 {
     const QByteArray payload(R"({"title":"Отпуск","target":100000})");
-    RemoteChanges::apply({change("goal", QStringLiteral("G-1"), T0, payload)}, context());
+    RemoteChanges::apply({change("goal", QStringLiteral("G-1"), T0, payload)}, context(), journal);
     auto goals = all<SyncRecord>();
     ASSERT_EQ(goals.size(), 1u);
     EXPECT_EQ(goals[0]->entityName(), QStringLiteral("goal"));
     EXPECT_EQ(goals[0]->recordID(), QStringLiteral("G-1"));
     EXPECT_EQ(goals[0]->payload(), payload);
 
-    RemoteChanges::apply({deletion("goal", QStringLiteral("G-1"), T0)}, context());
+    RemoteChanges::apply({deletion("goal", QStringLiteral("G-1"), T0)}, context(), journal);
     EXPECT_TRUE(all<SyncRecord>().empty());
 }
 
 TEST_F(RemoteChangesTest, APulledChangeDropsOnlyTheDeletionsItSupersedes)
 {
     const QUuid second = QUuid::createUuid();
-    SyncDeletionStore::add(QStringLiteral("transaction"), wire(), T0);
-    SyncDeletionStore::add(QStringLiteral("transaction"), second.toString(QUuid::WithoutBraces), T0);
+    journal.add(QStringLiteral("transaction"), wire(), T0);
+    journal.add(QStringLiteral("transaction"), second.toString(QUuid::WithoutBraces), T0);
 
     RemoteChanges::apply({change("transaction", wire(), T0, transactionPayload(1)),
                           change("transaction", second.toString(QUuid::WithoutBraces), T0 - std::chrono::milliseconds(1), transactionPayload(2)),
                           change("transaction", wire().toUpper(), T0 + std::chrono::seconds(5), std::nullopt)},
-                         context());
+                         context(), journal);
 
     EXPECT_EQ(all<FinanceTransaction>().size(), 2u) << "both pulled records are created again";
-    auto pending = SyncDeletionStore::page(T0, 0, 100);
+    auto pending = journal.page(T0, 0, 100);
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].recordID, second.toString(QUuid::WithoutBraces));
 }
@@ -265,23 +266,23 @@ TEST_F(RemoteChangesTest, ADeletionOutlivesItsRecordSoOnlyANewerWriteCreatesItAg
     localTransaction(id, T0 - std::chrono::seconds(1));
     RemoteChanges::apply({deletion("transaction", wire().toUpper(), T0), deletion("goal", QStringLiteral("G-1"), T0),
                           deletion("account", QStringLiteral("A-1"), T0)},
-                         context());
-    SyncDeletionStore::add(QStringLiteral("transaction"), wire(), T0 - milliseconds(2));
+                         context(), journal);
+    journal.add(QStringLiteral("transaction"), wire(), T0 - milliseconds(2));
 
     // Writes that lost to the deletions, forwarded by the server, and one made at the deletion's very time.
     RemoteChanges::apply({change("transaction", wire(), T0 - milliseconds(1), transactionPayload(1)),
                           change("transaction", wire(), T0, transactionPayload(2)), change("goal", QStringLiteral("G-1"), T0, QByteArray("{}")),
                           change("account", QStringLiteral("A-1"), T0 - milliseconds(1), QByteArray(R"({"name":"Карта"})"))},
-                         context());
+                         context(), journal);
 
     EXPECT_TRUE(all<FinanceTransaction>().empty());
     EXPECT_TRUE(all<SyncRecord>().empty());
     EXPECT_TRUE(all<FinanceAccount>().empty());
-    EXPECT_TRUE(SyncDeletionStore::page(T0, 0, 100).empty()) << "a skipped change still drops the deletions it supersedes";
+    EXPECT_TRUE(journal.page(T0, 0, 100).empty()) << "a skipped change still drops the deletions it supersedes";
 
     RemoteChanges::apply({change("transaction", wire(), T0 + milliseconds(1), transactionPayload(7)),
                           change("goal", QStringLiteral("G-1"), T0 + milliseconds(1), QByteArray("{}"))},
-                         context());
+                         context(), journal);
     ASSERT_EQ(all<FinanceTransaction>().size(), 1u);
     EXPECT_EQ(all<FinanceTransaction>()[0]->amount(), 7);
     EXPECT_EQ(all<SyncRecord>().size(), 1u);
@@ -289,17 +290,17 @@ TEST_F(RemoteChangesTest, ADeletionOutlivesItsRecordSoOnlyANewerWriteCreatesItAg
 
 TEST_F(RemoteChangesTest, AFailingFetchStopsThePageKeepingWhatWasApplied)
 {
-    SyncDeletionStore::add(QStringLiteral("budget"), wire(), T0);
+    journal.add(QStringLiteral("budget"), wire(), T0);
     store->database().exec("DROP TABLE \"FinanceAccount\"");
 
     EXPECT_THROW(RemoteChanges::apply({change("goal", QStringLiteral("g"), T0, QByteArray("1")),
                                        change("account", QStringLiteral("a"), T0, QByteArray("{}")),
                                        change("budget", wire(), T0, std::nullopt)},
-                                      context()),
+                                      context(), journal),
                  StoreError);
 
     EXPECT_EQ(all<SyncRecord>().size(), 1u);
-    EXPECT_EQ(SyncDeletionStore::page(T0, 0, 100).size(), 1u);
+    EXPECT_EQ(journal.page(T0, 0, 100).size(), 1u);
 }
 
 } // namespace

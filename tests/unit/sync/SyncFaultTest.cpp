@@ -38,7 +38,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             local.push_back(watch.addTransaction(1000 + i, kSyncEpoch - std::chrono::seconds(10 - i)));
         const QString deletedOnWatch = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        SyncDeletionStore::add(QStringLiteral("transaction"), deletedOnWatch, kSyncEpoch - 1s);
+        watch.client->deletionJournal().add(QStringLiteral("transaction"), deletedOnWatch, kSyncEpoch - 1s);
     }
 
     Snapshot localSnapshot()
@@ -183,7 +183,7 @@ TEST_P(SyncFaultTest, EndsWithItsTextLosesNothingAndTheNextRunCatchesUp)
     EXPECT_EQ(watch.message(), kDone) << fault.name;
     EXPECT_EQ(localSnapshot(), serverSnapshot()) << fault.name;
     EXPECT_EQ(localSnapshot().size(), 153u) << fault.name;
-    EXPECT_TRUE(SyncDeletionStore::page(Clock::now(), 0, 100).empty()) << fault.name;
+    EXPECT_TRUE(watch.client->deletionJournal().page(Clock::now(), 0, 100).empty()) << fault.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SyncFaultTest, ::testing::Range(0, int(faults().size())), [](const auto& info) {

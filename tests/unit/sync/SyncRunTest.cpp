@@ -61,7 +61,7 @@ TEST_F(SyncRunTest, FirstRunPushesEverythingThenPullsFromZero)
     context().insert(std::make_shared<SyncRecord>(QStringLiteral("setting"), QStringLiteral("baseCurrency"), QByteArray(R"({"value":"USD"})"),
                                                   kSyncEpoch - 4h));
     const QString deleted = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    SyncDeletionStore::add(QStringLiteral("transaction"), deleted, kSyncEpoch - 5h);
+    watch.client->deletionJournal().add(QStringLiteral("transaction"), deleted, kSyncEpoch - 5h);
 
     watch.sync();
 
@@ -88,7 +88,7 @@ TEST_F(SyncRunTest, FirstRunPushesEverythingThenPullsFromZero)
     EXPECT_EQ(Preferences::standard().integer(client().cursorKey()), server.lastSequence());
     EXPECT_EQ(client().lastSyncAt(), kSyncEpoch);
     EXPECT_EQ(Preferences::standard().instant(ServerAccountStore::lastSyncKey), kSyncEpoch);
-    EXPECT_TRUE(SyncDeletionStore::page(kSyncEpoch, 0, 100).empty()) << "the pulled tombstone supersedes the pending deletion";
+    EXPECT_TRUE(watch.client->deletionJournal().page(kSyncEpoch, 0, 100).empty()) << "the pulled tombstone supersedes the pending deletion";
     EXPECT_EQ(t1->amount(), 10) << "own changes coming back leave the records as they are";
     EXPECT_EQ(watch.all<FinanceTransaction>().size(), 2u);
     EXPECT_TRUE(client().deviceID().size() == 36 && client().deviceID() == client().deviceID().toUpper());
@@ -291,7 +291,7 @@ TEST_F(SyncRunTest, FullResyncForgetsOnlyThisScopesStateAndStartsOver)
     watch.sync();
     const QString otherScope = QStringLiteral("tallisk.server.cursor.https://other.example.com.user-1");
     Preferences::standard().setInteger(otherScope, 99);
-    SyncDeletionStore::add(QStringLiteral("budget"), QUuid::createUuid().toString(QUuid::WithoutBraces), kSyncEpoch + 1h);
+    watch.client->deletionJournal().add(QStringLiteral("budget"), QUuid::createUuid().toString(QUuid::WithoutBraces), kSyncEpoch + 1h);
     Clock::setNowForTesting(kSyncEpoch + 1h);
     const size_t pushesBefore = pushedChanges().size();
 
@@ -408,7 +408,7 @@ TEST_F(SyncRunTest, AWriteThatLostToALocalDeletionDoesNotBringTheRecordBack)
     auto deleted = watch.addTransaction(5, kSyncEpoch - 10s);
     const QString id = deleted->wireID();
     watch.sync();
-    ASSERT_TRUE(SyncDeletionStore::add(QStringLiteral("transaction"), id, kSyncEpoch + 1s));
+    ASSERT_TRUE(watch.client->deletionJournal().add(QStringLiteral("transaction"), id, kSyncEpoch + 1s));
     context().remove(deleted);
     auto recent = std::make_shared<SyncTombstone>(QStringLiteral("budget"), QUuid::createUuid().toString(QUuid::WithoutBraces),
                                                   kSyncEpoch - std::chrono::days(89));
