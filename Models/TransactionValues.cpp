@@ -2,20 +2,59 @@
 
 #include "Models/FinanceTransaction.h"
 
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
-std::optional<QString> optionalText(const SqliteStatement& stmt, int column)
+// Every distinct account id and currency text seen, numbered from 1; 0 is no text. Texts are never
+// dropped: a ledger has few, and a number must keep its meaning while any value holds it.
+struct TextTable {
+    std::deque<std::optional<QString>> texts{std::nullopt};
+    std::deque<std::string> utf8;
+    std::unordered_map<std::string_view, std::uint32_t> numbers;
+
+    std::uint32_t number(std::string_view key, const QString& text)
+    {
+        if (const auto found = numbers.find(key); found != numbers.end())
+            return found->second;
+        const auto next = std::uint32_t(texts.size());
+        texts.emplace_back(text.isNull() ? QString::fromUtf8(key.data(), qsizetype(key.size())) : text);
+        numbers.emplace(utf8.emplace_back(key), next);
+        return next;
+    }
+};
+
+TextTable& table()
 {
-    if (stmt.isNull(column))
-        return std::nullopt;
-    return internedText(stmt, column);
+    static TextTable shared;
+    return shared;
 }
 
 } // namespace
 
+const std::optional<QString>& TransactionValues::text(std::uint32_t number) { return table().texts[number]; }
+
+std::uint32_t TransactionValues::numberOf(const std::optional<QString>& text)
+{
+    if (!text)
+        return 0;
+    const QByteArray utf8 = text->toUtf8();
+    return table().number(std::string_view(utf8.constData(), std::size_t(utf8.size())), *text);
+}
+
+std::uint32_t TransactionValues::numberOf(const SqliteStatement& stmt, int column)
+{
+    if (stmt.isNull(column))
+        return 0;
+    return table().number(stmt.utf8(column), QString());
+}
+
 TransactionValues::TransactionValues(double amount, Instant date, TransactionKind kind, bool isBalanceAdjustment,
-                                     std::optional<QString> accountID, std::optional<QString> currency)
-    : m_amount(amount), m_date(date), m_accountID(std::move(accountID)), m_currency(std::move(currency)), m_kind(kind),
+                                     const std::optional<QString>& accountID, const std::optional<QString>& currency)
+    : m_amount(amount), m_date(date), m_accountID(numberOf(accountID)), m_currency(numberOf(currency)), m_kind(kind),
       m_isBalanceAdjustment(isBalanceAdjustment)
 {
 }
@@ -32,12 +71,15 @@ const RowReading<TransactionValues>& TransactionValues::reading()
         &FinanceTransaction::entityDescription,
         {"amount", "date", "kindRawValue", "isBalanceAdjustment", "accountID", "currency"},
         [](const SqliteStatement& stmt, int first) {
+            TransactionValues values;
+            values.m_amount = stmt.real(first);
             // Empty cells read as the record's declared defaults, as a loaded record has them.
-            Instant date = stmt.isNull(first + 1) ? Clock::now() : Instants::fromMicros(stmt.int64(first + 1));
-            const TransactionKind kind = !stmt.isNull(first + 2) && stmt.utf8(first + 2) == "income" ? TransactionKind::income
-                                                                                                   : TransactionKind::expense;
-            return TransactionValues(stmt.real(first), date, kind, stmt.int64(first + 3) != 0, optionalText(stmt, first + 4),
-                                     optionalText(stmt, first + 5));
+            values.m_date = stmt.isNull(first + 1) ? Clock::now() : Instants::fromMicros(stmt.int64(first + 1));
+            values.m_kind = !stmt.isNull(first + 2) && stmt.utf8(first + 2) == "income" ? TransactionKind::income : TransactionKind::expense;
+            values.m_isBalanceAdjustment = stmt.int64(first + 3) != 0;
+            values.m_accountID = numberOf(stmt, first + 4);
+            values.m_currency = numberOf(stmt, first + 5);
+            return values;
         },
         [](const Record& record) { return TransactionValues(static_cast<const FinanceTransaction&>(record)); }};
     return reading;

@@ -6,25 +6,28 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 class FinanceTransaction;
 
 // What the figures read of an operation (amount, date, kind, the adjustment flag, account and own
-// currency) as plain values: the finance calculations take these as they take the records.
+// currency) as plain values: the finance calculations take these as they take the records. The
+// account and currency are numbers of texts kept once for the whole process (a ledger has few
+// distinct ones), so a long history costs 32 bytes an operation.
 class TransactionValues {
 public:
     TransactionValues() = default;
     TransactionValues(double amount, Instant date, TransactionKind kind, bool isBalanceAdjustment,
-                      std::optional<QString> accountID, std::optional<QString> currency);
+                      const std::optional<QString>& accountID, const std::optional<QString>& currency);
     explicit TransactionValues(const FinanceTransaction& transaction);
 
     double amount() const { return m_amount; }
     Instant date() const { return m_date; }
     TransactionKind kind() const { return m_kind; }
     bool isBalanceAdjustment() const { return m_isBalanceAdjustment; }
-    const std::optional<QString>& accountID() const { return m_accountID; }
-    const std::optional<QString>& currency() const { return m_currency; }
+    const std::optional<QString>& accountID() const { return text(m_accountID); }
+    const std::optional<QString>& currency() const { return text(m_currency); }
 
     // The operations' table read for these columns only.
     static const RowReading<TransactionValues>& reading();
@@ -32,10 +35,14 @@ public:
     friend bool operator==(const TransactionValues&, const TransactionValues&) = default;
 
 private:
+    static const std::optional<QString>& text(std::uint32_t number);
+    static std::uint32_t numberOf(const std::optional<QString>& text);
+    static std::uint32_t numberOf(const SqliteStatement& stmt, int column);
+
     double m_amount = 0;
     Instant m_date{};
-    std::optional<QString> m_accountID;
-    std::optional<QString> m_currency;
+    std::uint32_t m_accountID = 0;
+    std::uint32_t m_currency = 0;
     TransactionKind m_kind = TransactionKind::expense;
     bool m_isBalanceAdjustment = false;
 };
