@@ -5,17 +5,13 @@
 
 CurrencyContextProvider::CurrencyContextProvider(QObject* parent) : CurrencyContextProvider(Preferences::standard(), parent) {}
 
-namespace {
-
-FetchDescriptor<SyncRecord> baseCurrencySettings()
+FetchDescriptor<SyncRecord> CurrencyContextProvider::baseCurrencySettings()
 {
     FetchDescriptor<SyncRecord> settings;
     settings.predicate.push_back(Condition::equal("entityName", QStringLiteral("setting")));
     settings.predicate.push_back(Condition::equal("recordID", QStringLiteral("baseCurrency")));
     return settings;
 }
-
-} // namespace
 
 CurrencyContextProvider::CurrencyContextProvider(Preferences& preferences, QObject* parent)
     : QObject(parent), m_currencyCode(preferences), m_accounts(m_queries.fetch<FinanceAccount>()),

@@ -40,6 +40,9 @@ public:
     const CurrencyContext& context() const { return m_context ? *m_context : CurrencyContext::defaultContext(); }
     QString baseCurrency() const { return context().converter().base(); }
 
+    // The base-currency setting records, in the store's order: the first one names the base.
+    static FetchDescriptor<SyncRecord> baseCurrencySettings();
+
     // The context a screen model uses: its provider's, or the default without one.
     static const CurrencyContext& contextOf(const CurrencyContextProvider* provider)
     {

@@ -6,6 +6,7 @@
 //                                           COUNT-operation demo ledger and exits (start-up benchmark)
 
 #include "App/AppSetup.h"
+#include "App/BalanceAdjustmentModel.h"
 #include "App/TalliskWatchApp.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
@@ -52,6 +53,8 @@ struct Shot {
     QString how;
     QString screen;
     QVariantMap properties;
+    // Brings the shown screen into the state to draw, once it is there.
+    std::function<void(QQuickWindow&)> prepare = {};
 };
 
 void settle(QQuickWindow& window)
@@ -81,6 +84,24 @@ void scrollToEnd(QQuickWindow& window, qreal fraction)
         const qreal most = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
         flickable->setProperty("contentY", most * fraction);
     }
+}
+
+// The screen model of the visible page of that name: the topmost when pages of that name are stacked.
+template <class Model>
+Model* shownModel(QQuickWindow& window, const QString& page)
+{
+    Model* found = nullptr;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == page)
+            if (auto* model = item->findChild<Model*>(QString(), Qt::FindDirectChildrenOnly))
+                found = model;
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    walk(window.contentItem());
+    return found;
 }
 
 int fillStore(int count)
@@ -149,6 +170,14 @@ int main(int argc, char** argv)
                                "WatchCategoriesView", "WatchBalanceAdjustmentView", "WatchSettingsView"})
         shots.push_back({QString::fromLatin1(screen).mid(5).chopped(4).toLower(), QStringLiteral("push"),
                          QString::fromLatin1(screen), {}});
+    shots.push_back({QStringLiteral("balanceadjustment-difference"), QStringLiteral("push"), QStringLiteral("WatchBalanceAdjustmentView"),
+                     {}, [](QQuickWindow& window) {
+                         auto* adjustment = shownModel<BalanceAdjustmentModel>(window, QStringLiteral("WatchBalanceAdjustmentView"));
+                         if (adjustment) {
+                             adjustment->setDesired(adjustment->current() + 12345.6);
+                             adjustment->setNote(QStringLiteral("Наличные в кошельке"));
+                         }
+                     }});
     shots.push_back({QStringLiteral("add-new"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"), {}});
     shots.push_back({QStringLiteral("add-edit"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
                      {{QStringLiteral("transactionID"), DemoLedger::expenseID()}}});
@@ -186,6 +215,10 @@ int main(int argc, char** argv)
                 else if (shot.how == QLatin1String("scroll"))
                     scrollToEnd(*window, 1);
                 settle(*window);
+                if (shot.prepare) {
+                    shot.prepare(*window);
+                    settle(*window);
+                }
 
                 const QImage image = window->grabWindow();
                 const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(output, shot.name, QString::fromLatin1(theme),

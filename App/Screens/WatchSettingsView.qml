@@ -1,8 +1,80 @@
 import QtQuick
+import TalliskWatch
 import TalliskWatch.Components
 
-// Not built yet: only the screen's title.
+// The base currency and the colour theme, the way to the server account, where the data is kept and
+// the version. A choice takes effect at once on every screen.
 WatchScrollPage {
+    id: page
     objectName: "WatchSettingsView"
     title: "Настройки"
+    spacing: Dims.formSpacing
+
+    SettingsModel {
+        id: settings
+        environment: page.environment
+    }
+
+    FormRow {
+        objectName: "currencyRow"
+        width: parent.width
+        label: "Валюта"
+        value: settings.baseCurrency
+        onClicked: page.navigation.push(currencyPicker, {})
+    }
+
+    FormRow {
+        objectName: "themeRow"
+        width: parent.width
+        label: "Тема"
+        value: settings.themeText
+        onClicked: page.navigation.push(themePicker, {})
+    }
+
+    NavigationEntry {
+        objectName: "serverEntry"
+        width: parent.width
+        text: "Сервер"
+        systemName: "server.rack"
+        onClicked: page.navigation.push(Qt.resolvedUrl("ServerAccountView.qml"), {})
+    }
+
+    IconLabel {
+        objectName: "storageLabel"
+        x: Dims.controlPaddingX
+        availableWidth: parent.width - 2 * Dims.controlPaddingX
+        text: "Локально; синхронизация через сервер"
+        systemName: "internaldrive.fill"
+        textStyle: "footnote"
+        color: Theme.secondaryText
+        maximumLineCount: 2
+    }
+
+    FormRow {
+        objectName: "versionRow"
+        width: parent.width
+        label: "Версия"
+        value: settings.version
+        interactive: false
+    }
+
+    Component {
+        id: currencyPicker
+        WatchChoiceList {
+            title: "Валюта"
+            options: settings.currencyChoices
+            selectedIndex: settings.selectedCurrencyIndex
+            onChosen: (index) => settings.chooseCurrency(index)
+        }
+    }
+
+    Component {
+        id: themePicker
+        WatchChoiceList {
+            title: "Тема"
+            options: settings.themeChoices
+            selectedIndex: settings.selectedThemeIndex
+            onChosen: (index) => settings.chooseTheme(index)
+        }
+    }
 }

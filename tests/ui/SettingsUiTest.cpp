@@ -1,0 +1,54 @@
+#include "App/CurrencyContextProvider.h"
+#include "tests/ui/AppWindowFixture.h"
+
+namespace {
+
+using SettingsUi = AppWindowTest;
+
+TEST_F(SettingsUi, ACurrencyAndAThemeChosenHereShowEverywhereAtOnce)
+{
+    addTransaction(personalStore(), 1500, TransactionKind::income, QStringLiteral("Зарплата"), Clock::now());
+    show();
+    tap(QStringLiteral("entrySettings"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("currencyRow")) != nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("navigationTitle")), QStringLiteral("Настройки"));
+    EXPECT_EQ(text(QStringLiteral("currencyRowValue")), QStringLiteral("RUB"));
+    EXPECT_EQ(text(QStringLiteral("themeRowValue")), QStringLiteral("Системная"));
+    EXPECT_EQ(text(QStringLiteral("versionRowValue")), QStringLiteral("3.1.1"));
+
+    tap(QStringLiteral("currencyRow"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("choice3")) != nullptr; }));
+    EXPECT_EQ(visibleItem(QStringLiteral("choice1"))->property("text").toString(), QStringLiteral("EUR"));
+    tap(QStringLiteral("choice1"));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("currencyRowValue")) == QStringLiteral("EUR"); }));
+    EXPECT_EQ(Preferences::standard().string(CurrencyContextProvider::currencyCodeKey), QStringLiteral("EUR"));
+
+    EXPECT_FALSE(app->dark());
+    tap(QStringLiteral("themeRow"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("choice2")) != nullptr; }));
+    EXPECT_EQ(visibleItem(QStringLiteral("choice2"))->property("text").toString(), QStringLiteral("Тёмная"));
+    tap(QStringLiteral("choice2"));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("themeRowValue")) == QStringLiteral("Тёмная"); }));
+    EXPECT_EQ(Preferences::standard().string(TalliskWatchApp::appThemeKey), QStringLiteral("dark"));
+    EXPECT_TRUE(app->dark());
+
+    tap(QStringLiteral("navigationBack"));
+    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("balanceText")) == QStringLiteral("1\u00a0500\u00a0€"); }))
+        << text(QStringLiteral("balanceText")).toStdString();
+}
+
+TEST_F(SettingsUi, ServerOpensTheServerScreen)
+{
+    show();
+    tap(QStringLiteral("entrySettings"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("serverEntry")) != nullptr; }));
+    EXPECT_TRUE(visibleItem(QStringLiteral("storageLabel")));
+
+    tap(QStringLiteral("serverEntry"));
+
+    EXPECT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("ServerAccountView")) != nullptr; }));
+    EXPECT_EQ(depth(), 3);
+    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("navigationTitle")) == QStringLiteral("Сервер"); }));
+}
+
+} // namespace
