@@ -109,8 +109,10 @@ std::int64_t cents(double amount)
             return candidate;
     }
 
+    // Scientific form: the plain form writes every binary digit of large doubles (from 2^53 up),
+    // not the shortest digits that read back as the same double.
     char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::scientific);
     std::optional<Decimal> value =
         Decimal::parse(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
     if (!value)

@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -62,6 +64,11 @@ TEST(MoneyCents, ReadsAmountsThroughTheirShortestText)
         {-0.0, 0},
         {1e-300, 0},
         {123456789012.345, 12345678901235},
+        // From 2^53 up the shortest digits, not the binary value's every digit.
+        {4.61168601842739e16, 4611686018427390000},
+        {-4.61168601842739e16, -4611686018427390000},
+        {7.3e16, 7300000000000000000},
+        {9007199254740992.0, 900719925474099200},
         {std::numeric_limits<double>::infinity(), 0},
         {-std::numeric_limits<double>::infinity(), 0},
         {std::numeric_limits<double>::quiet_NaN(), 0},
@@ -112,11 +119,22 @@ TEST(MoneyConvert, MultipliesOrDividesThenRoundsHalvesAwayFromZero)
 
 namespace {
 
+// The shortest text that reads back as `amount`, found by trying every precision through printf and
+// strtod, independently of the library's own shortest formatting.
+std::string shortestText(double amount)
+{
+    char buffer[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, amount);
+        if (std::strtod(buffer, nullptr) == amount)
+            break;
+    }
+    return buffer;
+}
+
 std::int64_t oracleCents(double amount)
 {
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount);
-    const std::string text(buffer, written.ptr);
+    const std::string text = shortestText(amount);
     oracle::Value value = oracle::parse(text);
     value.exponent += 2;
     return oracle::saturatedInt64(oracle::roundToWhole(value), amount < 0);
@@ -204,9 +222,9 @@ TEST(MoneyCents, RandomAmountsMatchTheirShortestTextExactly)
     std::uniform_int_distribution<std::int64_t> cents(-100000000000000LL, 100000000000000LL);
     std::uniform_int_distribution<std::int64_t> thousandths(-100000000000LL, 100000000000LL);
     std::uniform_real_distribution<double> exponent(-6, 22);
-    for (int i = 0; i < 50000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         double amount = 0;
-        switch (i % 4) {
+        switch (i % 5) {
         case 0: // whole cents, the usual case
             amount = static_cast<double>(cents(rng)) / 100.0;
             break;
@@ -215,6 +233,9 @@ TEST(MoneyCents, RandomAmountsMatchTheirShortestTextExactly)
             break;
         case 2: // any magnitude, including past the 64-bit range of cents
             amount = std::pow(10.0, exponent(rng)) * (rng() % 2 ? 1 : -1);
+            break;
+        case 3: // from 2^53 to the end of the 64-bit range of cents, where doubles are whole numbers
+            amount = std::ldexp(1.0 + std::ldexp(double(rng() >> 12), -52), 53 + int(rng() % 4)) * (rng() % 2 ? 1 : -1);
             break;
         default: // arbitrary bit patterns of finite doubles
             do {
