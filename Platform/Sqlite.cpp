@@ -70,30 +70,37 @@ void SqliteStatement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-void SqliteStatement::bindNull(int index) { sqlite3_bind_null(m_stmt, index); }
-void SqliteStatement::bind(int index, std::int64_t value) { sqlite3_bind_int64(m_stmt, index, value); }
-void SqliteStatement::bind(int index, double value) { sqlite3_bind_double(m_stmt, index, value); }
+void SqliteStatement::check(int rc)
+{
+    // A value that was not bound would be written or compared as NULL without a word.
+    if (rc != SQLITE_OK)
+        throw SqliteError(rc, std::string("cannot bind a value: ") + sqlite3_errstr(rc));
+}
+
+void SqliteStatement::bindNull(int index) { check(sqlite3_bind_null(m_stmt, index)); }
+void SqliteStatement::bind(int index, std::int64_t value) { check(sqlite3_bind_int64(m_stmt, index, value)); }
+void SqliteStatement::bind(int index, double value) { check(sqlite3_bind_double(m_stmt, index, value)); }
 
 void SqliteStatement::bind(int index, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
 }
 
 void SqliteStatement::bindText(int index, const char* utf8, int length)
 {
-    sqlite3_bind_text(m_stmt, index, utf8, length, SQLITE_TRANSIENT);
+    check(sqlite3_bind_text(m_stmt, index, utf8, length, SQLITE_TRANSIENT));
 }
 
 void SqliteStatement::bindBlob(int index, const QByteArray& bytes)
 {
     // A zero-length blob must stay a blob, not become NULL.
-    sqlite3_bind_blob(m_stmt, index, bytes.constData() ? bytes.constData() : "", int(bytes.size()), SQLITE_TRANSIENT);
+    check(sqlite3_bind_blob(m_stmt, index, bytes.constData() ? bytes.constData() : "", int(bytes.size()), SQLITE_TRANSIENT));
 }
 
 void SqliteStatement::bindBlob(int index, const void* data, int length)
 {
-    sqlite3_bind_blob(m_stmt, index, data, length, SQLITE_TRANSIENT);
+    check(sqlite3_bind_blob(m_stmt, index, data, length, SQLITE_TRANSIENT));
 }
 
 bool SqliteStatement::step()

@@ -89,6 +89,9 @@ public:
     int type(int column) const;
 
 private:
+    // Throws SqliteError for a bind that did not take (too big, out of range, out of memory).
+    static void check(int rc);
+
     SqliteDatabase& m_db;
     sqlite3_stmt* m_stmt;
 };
