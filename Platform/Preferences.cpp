@@ -2,34 +2,66 @@
 
 #include "Platform/Sqlite.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sqlite3.h>
 
 namespace {
 
 enum ValueType : int { TextType = 1, IntegerType = 2, InstantType = 3, BytesType = 4 };
 
+Preferences* g_standardReplacement = nullptr;
+
+// Opens the file and checks that its table has the shape every read and write relies on. Throws
+// SqliteError when the file is not a database, is damaged or holds another table of that name.
 std::unique_ptr<SqliteDatabase> openDatabase(const QString& path)
 {
-    try {
-        auto db = SqliteDatabase::open(path);
-        if (!path.isEmpty()) {
-            db->exec("PRAGMA journal_mode=WAL");
-            // WAL with NORMAL sync: a committed write survives a killed process.
-            db->exec("PRAGMA synchronous=NORMAL");
-        }
-        db->exec("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
-        return db;
-    } catch (const SqliteError&) {
-        return nullptr;
+    if (!path.isEmpty() && QFileInfo(path).isDir())
+        throw SqliteError(SQLITE_CANTOPEN, "a folder is in the way");
+    auto db = SqliteDatabase::open(path);
+    // Checked before anything is written, so that a file that is set aside stays as it was.
+    auto& check = db->prepare("PRAGMA quick_check(1)");
+    const bool intact = check.step() && check.text(0) == QLatin1String("ok");
+    check.reset();
+    if (!intact)
+        throw SqliteError(SQLITE_CORRUPT, "the file is damaged");
+    // "INSERT OR REPLACE" needs the key to be the primary key; a table of another shape would fail every write.
+    std::string shape;
+    auto& columns = db->prepare("SELECT name, pk FROM pragma_table_info('preferences') ORDER BY cid");
+    while (columns.step())
+        shape += columns.text(0).toStdString() + ":" + std::to_string(columns.int64(1)) + " ";
+    if (!shape.empty() && shape != "key:1 type:0 value:0 ")
+        throw SqliteError(SQLITE_CORRUPT, "the preferences table has another shape");
+    if (!path.isEmpty()) {
+        db->exec("PRAGMA journal_mode=WAL");
+        // As the record store: a deletion saved there must not outlive its journal entry after a power cut.
+        db->exec("PRAGMA synchronous=FULL");
     }
+    db->exec("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+    return db;
+}
+
+// Moves the file (with its write-ahead log) out of the way, keeping it beside the new one.
+QString setAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QDir().rename(path, aside))
+        return QString();
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion))
+            QDir().rename(companion, aside + QLatin1String(suffix));
+    }
+    return aside;
 }
 
 } // namespace
-
-namespace {
-Preferences* g_standardReplacement = nullptr;
-}
 
 void Preferences::setStandardForTesting(Preferences* replacement) { g_standardReplacement = replacement; }
 
@@ -47,32 +79,44 @@ Preferences& Preferences::standard()
 
 Preferences::Preferences(const QString& path, QObject* parent) : QObject(parent), m_path(path)
 {
-    m_db = openDatabase(path);
-    // A preferences file that cannot be opened must not stop the app: keep the values in memory.
-    if (!m_db)
+    try {
+        m_db = openDatabase(path);
+        load();
+        return;
+    } catch (const SqliteError& error) {
+        m_db.reset();
+        m_values.clear();
+        if (path.isEmpty())
+            throw;
+        // A file that cannot be used is kept, under a name that says why, and a fresh one takes its place.
+        const QString aside = setAside(path);
+        qWarning("Preferences file %s cannot be used (%s); %s, starting with fresh preferences", qUtf8Printable(path), error.what(),
+                 aside.isEmpty() ? "it could not be moved aside" : qUtf8Printable(QStringLiteral("set aside as ") + aside));
+    }
+    try {
+        m_db = openDatabase(path);
+    } catch (const SqliteError& error) {
+        // Nowhere to keep them: values are readable for this run, and every write reports its failure.
+        qWarning("Preferences file %s cannot be created (%s); preferences cannot be saved", qUtf8Printable(path), error.what());
         m_db = openDatabase(QString());
-    load();
+        m_writable = false;
+    }
 }
 
 Preferences::~Preferences() = default;
 
 void Preferences::load()
 {
-    if (!m_db)
-        return;
-    try {
-        auto& stmt = m_db->prepare("SELECT key, type, value FROM preferences");
-        while (stmt.step()) {
-            const QString key = stmt.text(0);
-            switch (stmt.int64(1)) {
-            case TextType: m_values.insert(key, stmt.text(2)); break;
-            case IntegerType: m_values.insert(key, qint64(stmt.int64(2))); break;
-            case InstantType: m_values.insert(key, Instants::fromMicros(stmt.int64(2))); break;
-            case BytesType: m_values.insert(key, stmt.blob(2)); break;
-            default: break;
-            }
+    auto& stmt = m_db->prepare("SELECT key, type, value FROM preferences");
+    while (stmt.step()) {
+        const QString key = stmt.text(0);
+        switch (stmt.int64(1)) {
+        case TextType: m_values.insert(key, stmt.text(2)); break;
+        case IntegerType: m_values.insert(key, qint64(stmt.int64(2))); break;
+        case InstantType: m_values.insert(key, Instants::fromMicros(stmt.int64(2))); break;
+        case BytesType: m_values.insert(key, stmt.blob(2)); break;
+        default: break;
         }
-    } catch (const SqliteError&) {
     }
 }
 
@@ -109,6 +153,8 @@ bool Preferences::setBytes(const QString& key, const QByteArray& value) { return
 
 bool Preferences::setValue(const QString& key, const Value& value)
 {
+    if (!m_writable)
+        return false;
     try {
         auto& stmt = m_db->prepare("INSERT OR REPLACE INTO preferences (key, type, value) VALUES (?, ?, ?)");
         stmt.bind(1, key);
@@ -143,6 +189,8 @@ bool Preferences::remove(const QString& key)
 {
     if (!m_values.contains(key))
         return true;
+    if (!m_writable)
+        return false;
     try {
         auto& stmt = m_db->prepare("DELETE FROM preferences WHERE key = ?");
         stmt.bind(1, key);
@@ -155,9 +203,11 @@ bool Preferences::remove(const QString& key)
     return true;
 }
 
-void Preferences::clear()
+bool Preferences::clear()
 {
+    bool removed = true;
     const QStringList all = keys();
     for (const QString& key : all)
-        remove(key);
+        removed = remove(key) && removed;
+    return removed;
 }

@@ -27,7 +27,10 @@ public:
     // play two devices.
     static void setStandardForTesting(Preferences* replacement);
 
-    // A store on `path`; an empty path keeps the values in memory only.
+    // A store on `path`; an empty path keeps the values in memory only. A file that cannot be used
+    // (damaged, not a database, a table of another shape) is renamed to "<path>.damaged-<time>" and a
+    // fresh file takes its place; one line is logged. When not even a fresh file can be made, values
+    // last for this run only and every write returns false.
     explicit Preferences(const QString& path, QObject* parent = nullptr);
     ~Preferences() override;
 
@@ -47,10 +50,12 @@ public:
     bool setBytes(const QString& key, const QByteArray& value);
     bool setValue(const QString& key, const Value& value);
     bool remove(const QString& key);
-    // Removes every key (tests and a full reset).
-    void clear();
+    // Removes every key (tests and a full reset); false when some could not be removed.
+    bool clear();
 
     QString path() const { return m_path; }
+    // The open connection, for tests that reach under the interface.
+    SqliteDatabase& database() { return *m_db; }
 
 Q_SIGNALS:
     void changed(const QString& key);
@@ -61,4 +66,5 @@ private:
     QString m_path;
     std::unique_ptr<SqliteDatabase> m_db;
     QHash<QString, Value> m_values;
+    bool m_writable = true;
 };

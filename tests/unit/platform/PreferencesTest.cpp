@@ -1,11 +1,24 @@
 #include "Platform/Preferences.h"
+#include "Platform/Sqlite.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class PreferencesTest : public ::testing::Test {
 protected:
@@ -67,14 +80,61 @@ TEST_F(PreferencesTest, ReportsEachChangeWithItsKey)
     EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("appTheme"));
 }
 
-TEST_F(PreferencesTest, AnUnopenableFileFallsBackToMemory)
+TEST_F(PreferencesTest, AFileThatCannotBeUsedIsSetAsideAndAFreshOneKeepsTheValues)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("prefs.sqlite")));
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const auto withDatabase = [](const char* sql) {
+        return [sql](const QString& path) { SqliteDatabase::open(path)->exec(sql); };
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const QString& path) {
+             QFile file(path);
+             file.open(QIODevice::WriteOnly);
+             file.write(QByteArray("no database here ").repeated(300));
+         }},
+        {"a table of another shape", withDatabase("CREATE TABLE preferences (key TEXT, value TEXT)")},
+        {"a key that is not the primary key", withDatabase("CREATE TABLE preferences (key TEXT NOT NULL, type INTEGER NOT NULL, value)")},
+        {"a folder in the way", [](const QString& path) { QDir().mkpath(path); }},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("prefs.sqlite"));
+        c.make(file);
+        const QByteArray before = QFileInfo(file).isFile() ? readAll(file) : QByteArray();
 
+        {
+            Preferences prefs(file);
+            EXPECT_TRUE(prefs.keys().isEmpty()) << c.name;
+            EXPECT_TRUE(prefs.setString(QStringLiteral("tallisk.server.deletionJournal.v1"), QStringLiteral("[]"))) << c.name;
+        }
+
+        EXPECT_EQ(Preferences(file).string(QStringLiteral("tallisk.server.deletionJournal.v1")), QStringLiteral("[]")) << c.name;
+        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("prefs.sqlite.damaged-*")});
+        ASSERT_EQ(aside.size(), 1) << c.name << " " << aside.join(u' ').toStdString();
+        if (!before.isEmpty())
+            EXPECT_EQ(readAll(folder.filePath(aside[0])), before) << c.name;
+    }
+}
+
+TEST_F(PreferencesTest, WritesAreFullySyncedAndAFailedWriteIsReportedAndChangesNothing)
+{
     Preferences prefs(path());
+    EXPECT_EQ(prefs.database().prepare("PRAGMA synchronous").scalar(), 2); // FULL
+    ASSERT_TRUE(prefs.setString(QStringLiteral("k"), QStringLiteral("old")));
+    QSignalSpy spy(&prefs, &Preferences::changed);
+    sqlite3_limit(prefs.database().handle(), SQLITE_LIMIT_LENGTH, 100);
 
-    EXPECT_TRUE(prefs.setString(QStringLiteral("k"), QStringLiteral("v")));
-    EXPECT_EQ(prefs.string(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_FALSE(prefs.setString(QStringLiteral("k"), QString(200, QLatin1Char('x'))));
+    EXPECT_FALSE(prefs.setBytes(QStringLiteral("b"), QByteArray(200, 'x')));
+
+    EXPECT_EQ(prefs.string(QStringLiteral("k")), QStringLiteral("old"));
+    EXPECT_FALSE(prefs.contains(QStringLiteral("b")));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(Preferences(path()).string(QStringLiteral("k")), QStringLiteral("old"));
 }
 
 } // namespace
