@@ -15,12 +15,19 @@ class LedgerStore : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Stores are opened by the app.")
     Q_PROPERTY(QString scope READ scope CONSTANT)
+    // What the user must know about this store now (saving fails, the file is damaged, the ledger is
+    // kept in memory only); empty while all is well.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 public:
     LedgerStore(QString scope, std::shared_ptr<RecordContainer> container, QObject* parent = nullptr);
 
     const QString& scope() const { return m_scope; }
     RecordContext& context() const { return m_container->mainContext(); }
     const std::shared_ptr<RecordContainer>& container() const { return m_container; }
+    QString problem() const;
+
+Q_SIGNALS:
+    void problemChanged();
 
 private:
     QString m_scope;

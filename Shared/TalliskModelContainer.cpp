@@ -31,6 +31,18 @@ const Schema& schema()
     return instance;
 }
 
+bool isValidScope(const QString& scope)
+{
+    if (scope.isEmpty())
+        return true;
+    if (scope.size() != 32)
+        return false;
+    for (const QChar c : scope)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
 std::shared_ptr<RecordContainer> make(const QString& scope)
 {
     const auto open = [](const StoreConfiguration& configuration) {
@@ -41,9 +53,14 @@ std::shared_ptr<RecordContainer> make(const QString& scope)
     if (!scope.isEmpty())
         persistent.name = QStringLiteral("TalliskLedger-") + scope;
     try {
+        // The scope becomes part of a file name; anything but its own form would choose another file.
+        if (!isValidScope(scope))
+            throw StoreError("Not a ledger scope: " + scope.toStdString());
         return open(persistent);
-    } catch (const StoreError&) {
+    } catch (const StoreError& error) {
         // The unreadable store stays where it is; it is tried again the next time the process opens this scope.
+        qWarning("The store of scope \"%s\" cannot be opened (%s); an empty store in memory takes its place for this run",
+                 qUtf8Printable(scope), error.what());
     }
 
     StoreConfiguration recovery;

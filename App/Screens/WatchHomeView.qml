@@ -56,6 +56,17 @@ WatchScrollPage {
         }
     }
 
+    IconLabel {
+        objectName: "storeProblem"
+        visible: text !== ""
+        text: page.environment && page.environment.store ? page.environment.store.problem : ""
+        systemName: "exclamationmark.triangle"
+        textStyle: "caption2"
+        color: TalliskPalette.expense
+        maximumLineCount: 4
+        availableWidth: parent.width
+    }
+
     GradientRect {
         id: card
         objectName: "balanceCard"

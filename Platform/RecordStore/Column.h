@@ -90,6 +90,7 @@ struct ColumnTraits<Instant> {
     static void bind(SqliteStatement& s, int i, Instant v) { s.bind(i, std::int64_t(Instants::toMicros(v))); }
     static void read(const SqliteStatement& s, int c, Instant& out, bool) { out = Instants::fromMicros(s.int64(c)); }
     static void nullDefault(Instant& out) { out = Clock::now(); }
+    static constexpr bool nullDefaultVaries = true;
 };
 
 template <>
@@ -103,6 +104,7 @@ struct ColumnTraits<QUuid> {
     }
     static void read(const SqliteStatement& s, int c, QUuid& out, bool) { out = QUuid::fromRfc4122(s.blob(c)); }
     static void nullDefault(QUuid& out) { out = QUuid::createUuid(); }
+    static constexpr bool nullDefaultVaries = true;
 };
 
 template <>
@@ -150,6 +152,19 @@ struct ColumnTraits<std::optional<T>> {
 
 template <class T>
 concept HasNullDefault = requires(T& v) { ColumnTraits<T>::nullDefault(v); };
+
+// A default that differs at each reading (now, a fresh UUID): a row must be given it once and keep it.
+template <class T>
+concept HasVaryingNullDefault = HasNullDefault<T> && ColumnTraits<T>::nullDefaultVaries;
+
+// The stored form of a fresh null default.
+template <class T>
+SqlValue freshNullDefault()
+{
+    T value{};
+    ColumnTraits<T>::nullDefault(value);
+    return ColumnTraits<T>::toSql(value);
+}
 
 // The SQL form of a typed value, for predicates.
 template <class T>

@@ -12,6 +12,9 @@
 struct ColumnDescription {
     std::string name;
     std::string sqlType;
+    // For a column whose default varies (now, a fresh UUID): that default, written into existing
+    // rows when the column is added so that it stays the same at every load.
+    SqlValue (*varyingDefault)() = nullptr;
 };
 
 // The stored shape of one record type: its table, columns and how to move values in and out.
@@ -59,9 +62,15 @@ EntityDescription describeEntity(std::string name, std::vector<std::string> inde
     d.indexedColumns = std::move(indexedColumns);
     std::apply(
         [&](const auto&... field) {
-            (d.columns.push_back({field.name,
-                                  ColumnTraits<std::remove_cvref_t<decltype(EntityAccess::data(std::declval<R&>()).*(field.member))>>::sqlType}),
-             ...);
+            (
+                [&] {
+                    using T = std::remove_cvref_t<decltype(EntityAccess::data(std::declval<R&>()).*(field.member))>;
+                    ColumnDescription column{field.name, ColumnTraits<T>::sqlType};
+                    if constexpr (HasVaryingNullDefault<T>)
+                        column.varyingDefault = &freshNullDefault<T>;
+                    d.columns.push_back(std::move(column));
+                }(),
+                ...);
         },
         R::fields());
     d.makeBlank = []() -> std::shared_ptr<Record> { return std::make_shared<R>(typename R::Blank{}); };

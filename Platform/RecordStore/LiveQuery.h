@@ -12,18 +12,18 @@
 
 // Keeps the result of a fetch current: it fetches again once per event-loop turn in which records
 // of its type changed, and then emits changed().
+// A failed fetch keeps the results as they were; the context reports the failure through
+// RecordContext::problem(), where the app shows it.
 class LiveQueryBase : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // The description of the last failed fetch, if the last refresh failed. The results then stay as they were.
-    const std::optional<std::string>& lastError() const { return m_lastError; }
-
 Q_SIGNALS:
     void changed();
 
 protected:
+    // Why the last read failed, while the results may be behind; the next refresh then reads afresh.
     std::optional<std::string> m_lastError;
 };
 
@@ -47,7 +47,9 @@ public:
     void setDescriptor(FetchDescriptor<T> descriptor)
     {
         m_descriptor = std::move(descriptor);
-        refresh();
+        // The old results answer another question: read afresh.
+        fetchNow();
+        Q_EMIT changed();
     }
 
     void refresh()

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -57,6 +58,20 @@ bool schemaIsCurrent(SqliteDatabase& db, const Schema& schema)
     return true;
 }
 
+void fillColumn(SqliteDatabase& db, const std::string& table, const ColumnDescription& column)
+{
+    std::vector<std::int64_t> rows;
+    auto& select = db.prepare("SELECT rowid FROM " + quotedName(table));
+    while (select.step())
+        rows.push_back(select.int64(0));
+    for (const std::int64_t row : rows) {
+        auto& update = db.prepare("UPDATE " + quotedName(table) + " SET " + quotedName(column.name) + " = ? WHERE rowid = ?");
+        bindSqlValue(update, 1, column.varyingDefault());
+        update.bind(2, row);
+        update.run();
+    }
+}
+
 void createTables(SqliteDatabase& db, const Schema& schema)
 {
     if (schemaIsCurrent(db, schema))
@@ -70,12 +85,15 @@ void createTables(SqliteDatabase& db, const Schema& schema)
         db.exec(sql.c_str());
 
         // A type that gained properties since the file was written gets the new columns; rows
-        // without a value read as the property's declared default.
+        // without a value read as the property's declared default. A default that varies is
+        // written into the rows now, so an id or a date does not change at every load.
         const std::set<std::string> existing = existingColumns(db, entity->name);
         for (const auto& column : entity->columns) {
             if (!existing.count(column.name)) {
                 const std::string alter = "ALTER TABLE " + quotedName(entity->name) + " ADD COLUMN " + quotedName(column.name) + " " + column.sqlType;
                 db.exec(alter.c_str());
+                if (column.varyingDefault)
+                    fillColumn(db, entity->name, column);
             }
         }
 
@@ -133,18 +151,28 @@ std::shared_ptr<RecordContainer> RecordContainer::open(const Schema& schema, con
         // Read before anything is written, so that a file that is not ours stays untouched.
         const std::int64_t version = pragmaValue(db, "PRAGMA user_version");
         const std::int64_t applicationId = pragmaValue(db, "PRAGMA application_id");
-        if (applicationId != 0 && applicationId != kApplicationId)
+        // A database without our mark is adopted only while it holds nothing: a file that is empty or new.
+        if (applicationId != kApplicationId &&
+            (applicationId != 0 || version != 0 || pragmaValue(db, "SELECT COUNT(*) FROM sqlite_schema") != 0))
             throw StoreError("The file is not a TalliskWatch store.");
         if (version > kFormatVersion)
             throw StoreError("The store was written by a newer version of TalliskWatch.");
+        // Damaged pages would otherwise show as an empty or stale ledger while writes went on into the file.
+        if (applicationId == kApplicationId) {
+            auto& check = db.prepare("PRAGMA quick_check(1)");
+            const QString result = check.step() ? check.text(0) : QStringLiteral("no answer");
+            check.reset();
+            if (result != QLatin1String("ok"))
+                throw StoreError("The store file is damaged: " + result.toStdString(), StoreError::Reason::damaged);
+        }
 
         if (!configuration.isStoredInMemoryOnly) {
             db.exec("PRAGMA journal_mode=WAL");
             db.exec("PRAGMA synchronous=FULL");
         }
-            createTables(db, schema);
+        createTables(db, schema);
     } catch (const SqliteError& error) {
-        throw StoreError(error.what());
+        throw storeErrorFrom(error);
     }
     container->m_context = std::make_unique<RecordContext>(*container->m_db, container->m_schema);
     return container;

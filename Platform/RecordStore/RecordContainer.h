@@ -21,8 +21,9 @@ struct StoreConfiguration {
 // One opened store: a SQLite file (or a private in-memory database) with the schema's tables, and its main context.
 class RecordContainer {
 public:
-    // Throws StoreError when the store cannot be opened: not a database, a folder in the way, no
-    // permission, or a store written by a newer version of the app.
+    // Throws StoreError when the store cannot be opened: not a database, a database of another
+    // program, a folder in the way, no permission, a store written by a newer version of the app,
+    // or a store whose pages fail a quick integrity check. Nothing is written into a refused file.
     static std::shared_ptr<RecordContainer> open(const Schema& schema, const StoreConfiguration& configuration);
     ~RecordContainer();
 

@@ -1,11 +1,15 @@
 #include "Platform/RecordStore/RecordContext.h"
 
+#include "Platform/LocalizedCollation.h"
 #include "Platform/Sqlite.h"
+
+#include <sqlite3.h>
 
 #include <QMetaObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 void Record::didChange()
 {
@@ -13,7 +17,24 @@ void Record::didChange()
         m_context->recordDidChange(*this);
 }
 
-StoreError storeErrorFrom(const std::exception& error) { return StoreError(error.what()); }
+StoreError storeErrorFrom(const std::exception& error)
+{
+    if (const auto* store = dynamic_cast<const StoreError*>(&error))
+        return *store;
+    const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+    if (!sqlite)
+        return StoreError(error.what());
+    switch (sqlite->code() & 0xff) {
+    case SQLITE_FULL: return StoreError(error.what(), StoreError::Reason::diskFull);
+    case SQLITE_IOERR: return StoreError(error.what(), StoreError::Reason::ioError);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return StoreError(error.what(), StoreError::Reason::damaged);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN: return StoreError(error.what(), StoreError::Reason::noAccess);
+    default: return StoreError(error.what());
+    }
+}
 
 RecordContext::RecordContext(SqliteDatabase& db, const Schema& schema, QObject* parent)
     : QObject(parent), m_db(db), m_schema(schema), m_identity(schema.entities.size())
@@ -50,8 +71,15 @@ void RecordContext::insert(const std::shared_ptr<Record>& record)
         throw std::logic_error("record already belongs to another context");
     entityIndex(record->entity());
     record->m_context = this;
+    // A record deleted in this context and inserted again keeps its row while that row still
+    // exists (the delete is not written yet): it is written back in place rather than stored twice.
+    if (record->m_deleted && record->m_rowId != 0) {
+        const auto& identity = m_identity[size_t(entityIndex(record->entity()))];
+        const auto row = identity.find(record->m_rowId);
+        if (row == identity.end() || row->second != record)
+            record->m_rowId = 0;
+    }
     record->m_deleted = false;
-    record->m_rowId = 0;
     recordDidChange(*record);
 }
 
@@ -107,26 +135,91 @@ void RecordContext::processChanges()
     try {
         save();
     } catch (const StoreError&) {
-        // The changes stay pending; try again shortly (a full disk may have room again).
-        QTimer::singleShot(2000, this, [this] {
-            if (!m_pending.empty())
-                scheduleChangeProcessing();
-        });
+        // save() noted the failure. The changes stay pending; try again shortly (a full disk may have room again).
+        scheduleRetry();
     }
-    const quint64 mask = std::exchange(m_changedMask, 0);
+    quint64 mask = std::exchange(m_changedMask, 0);
     // Changes made by observers while they are told of this turn's belong to the next turn.
     m_announcedChanges = std::exchange(m_turnChanges, {});
+    if (!m_saveFailure && m_unsavedMask) {
+        // The first save that succeeds after failures tells every query again of what it wrote.
+        mask |= std::exchange(m_unsavedMask, 0);
+        for (auto& record : std::exchange(m_unsavedChanges, {})) {
+            if (!record->m_changedThisTurn) {
+                record->m_changedThisTurn = true;
+                m_announcedChanges.push_back(record);
+            }
+        }
+    }
     for (auto& record : m_announcedChanges)
         record->m_changedThisTurn = false;
+    if (m_saveFailure) {
+        m_unsavedMask |= mask;
+        m_unsavedChanges.insert(m_unsavedChanges.end(), m_announcedChanges.begin(), m_announcedChanges.end());
+    }
     if (mask)
         Q_EMIT objectsChanged(mask);
     m_announcedChanges.clear();
+}
+
+void RecordContext::scheduleRetry()
+{
+    if (m_retryScheduled || m_damage)
+        return;
+    m_retryScheduled = true;
+    QTimer::singleShot(2000, this, [this] {
+        m_retryScheduled = false;
+        if (hasChanges() || m_unsavedMask)
+            scheduleChangeProcessing();
+    });
+}
+
+void RecordContext::noteSaveResult(const StoreError* failure)
+{
+    if (failure) {
+        const bool changed = !m_saveFailure || std::string_view(m_saveFailure->what()) != failure->what();
+        m_saveFailure = *failure;
+        if (changed)
+            Q_EMIT problemChanged();
+        return;
+    }
+    if (!m_saveFailure)
+        return;
+    m_saveFailure.reset();
+    Q_EMIT problemChanged();
+    // Announce what the failed saves held back (processChanges does it when it is the caller).
+    if (m_unsavedMask)
+        scheduleChangeProcessing();
+}
+
+void RecordContext::noteReadResult(const StoreError* failure)
+{
+    if (!failure && !m_readFailure)
+        return;
+    const bool changed = !failure || !m_readFailure || std::string_view(m_readFailure->what()) != failure->what();
+    m_readFailure = failure ? std::optional<StoreError>(*failure) : std::nullopt;
+    if (changed && !m_saveFailure)
+        Q_EMIT problemChanged();
+}
+
+StoreError RecordContext::failure(const std::exception& error)
+{
+    StoreError converted = storeErrorFrom(error);
+    if (converted.reason() == StoreError::Reason::damaged && !m_damage) {
+        // Nothing more is written into a damaged file; what is pending stays in memory.
+        m_damage = converted;
+        rollbackAndRestore();
+        noteSaveResult(&converted);
+    }
+    return converted;
 }
 
 bool RecordContext::hasChanges() const { return !m_pending.empty() || !m_transactionLog.empty(); }
 
 void RecordContext::flush()
 {
+    if (m_damage)
+        throw *m_damage;
     if (m_pending.empty())
         return;
     try {
@@ -145,13 +238,13 @@ void RecordContext::flush()
                 if (record->m_deleted) {
                     if (record->m_rowId == 0)
                         continue;
-                    m_transactionLog.push_back({record, LoggedWrite::Deleted});
+                    m_transactionLog.push_back({record, LoggedWrite::Deleted, record->m_rowId});
                     auto& stmt = m_db.prepare("DELETE FROM " + table + " WHERE rowid = ?");
                     stmt.bind(1, record->m_rowId);
                     stmt.run();
                     identity.erase(record->m_rowId);
                 } else if (record->m_rowId == 0) {
-                    m_transactionLog.push_back({record, LoggedWrite::Inserted});
+                    m_transactionLog.push_back({record, LoggedWrite::Inserted, 0});
                     std::string columns, marks;
                     for (const auto& column : entity.columns) {
                         columns += (columns.empty() ? "\"" : ", \"") + column.name + "\"";
@@ -163,7 +256,7 @@ void RecordContext::flush()
                     record->m_rowId = m_db.lastInsertRowId();
                     identity[record->m_rowId] = record;
                 } else {
-                    m_transactionLog.push_back({record, LoggedWrite::Updated});
+                    m_transactionLog.push_back({record, LoggedWrite::Updated, record->m_rowId});
                     std::string assignments;
                     for (const auto& column : entity.columns)
                         assignments += (assignments.empty() ? "\"" : ", \"") + column.name + "\" = ?";
@@ -182,7 +275,7 @@ void RecordContext::flush()
         }
     } catch (const std::exception& error) {
         rollbackAndRestore();
-        throw storeErrorFrom(error);
+        throw failure(error);
     }
 }
 
@@ -197,9 +290,15 @@ void RecordContext::rollbackAndRestore()
     // Everything written in the lost transaction is pending again, so nothing the user did is lost.
     for (auto it = m_transactionLog.rbegin(); it != m_transactionLog.rend(); ++it) {
         auto& record = it->record;
+        auto& identity = m_identity[size_t(entityIndex(record->entity()))];
         if (it->kind == LoggedWrite::Inserted && record->m_rowId != 0) {
-            m_identity[size_t(entityIndex(record->entity()))].erase(record->m_rowId);
+            identity.erase(record->m_rowId);
             record->m_rowId = 0;
+        } else if (it->kind == LoggedWrite::Deleted) {
+            // The row is back; the delete, or the record inserted again since, applies to it anew.
+            record->m_rowId = it->rowId;
+            if (!record->m_deleted)
+                identity[it->rowId] = record;
         }
         if (!record->m_pending) {
             record->m_pending = true;
@@ -211,18 +310,25 @@ void RecordContext::rollbackAndRestore()
 
 void RecordContext::save()
 {
-    flush();
-    if (!m_db.inTransaction()) {
-        m_transactionLog.clear();
-        return;
-    }
     try {
-        m_db.exec("COMMIT");
+        flush();
+        if (m_db.inTransaction()) {
+            try {
+                m_db.exec("COMMIT");
+            } catch (const std::exception& error) {
+                // When SQLite keeps the transaction (busy, or a full disk it undid one step of), the
+                // changes stay written in it and fetches keep seeing them; otherwise they are pending again.
+                if (!m_db.inTransaction())
+                    rollbackAndRestore();
+                throw failure(error);
+            }
+        }
         m_transactionLog.clear();
-    } catch (const std::exception& error) {
-        rollbackAndRestore();
-        throw storeErrorFrom(error);
+    } catch (const StoreError& error) {
+        noteSaveResult(&error);
+        throw;
     }
+    noteSaveResult(nullptr);
 }
 
 namespace {
@@ -279,6 +385,64 @@ int bindPredicate(SqliteStatement& stmt, const std::vector<Condition>& predicate
     return parameter;
 }
 
+// The predicate evaluated on a record's values in memory, as SQLite would: a comparison with NULL is never true.
+bool matches(const EntityDescription& entity, const Record& record, const std::vector<Condition>& predicate)
+{
+    const auto isNull = [](const SqlValue& v) { return std::holds_alternative<std::monostate>(v); };
+    for (const Condition& condition : predicate) {
+        if (condition.op == Condition::Op::RowAfter) {
+            int order = 0;
+            for (size_t i = 0; i < condition.rowColumns.size() && order == 0; ++i) {
+                const SqlValue value = entity.columnValue(record, entity.columnIndex(condition.rowColumns[i]));
+                if (isNull(value) || isNull(condition.rowValues[i]))
+                    return false;
+                order = compareSqlValues(value, condition.rowValues[i]);
+            }
+            if (order <= 0)
+                return false;
+            continue;
+        }
+        const SqlValue value = entity.columnValue(record, entity.columnIndex(condition.column));
+        if (isNull(value) || isNull(condition.value))
+            return false;
+        const int order = compareSqlValues(value, condition.value);
+        bool holds = false;
+        switch (condition.op) {
+        case Condition::Op::Equal: holds = order == 0; break;
+        case Condition::Op::NotEqual: holds = order != 0; break;
+        case Condition::Op::Less: holds = order < 0; break;
+        case Condition::Op::LessOrEqual: holds = order <= 0; break;
+        case Condition::Op::Greater: holds = order > 0; break;
+        case Condition::Op::GreaterOrEqual: holds = order >= 0; break;
+        case Condition::Op::RowAfter: break;
+        }
+        if (!holds)
+            return false;
+    }
+    return true;
+}
+
+// The SQL order of two records: the sort keys, then rows in insertion order, records not written yet last.
+bool comesBefore(const EntityDescription& entity, const std::vector<SortKey>& sort, const Record& a, const Record& b)
+{
+    for (const SortKey& key : sort) {
+        const int column = entity.columnIndex(key.column);
+        const SqlValue x = entity.columnValue(a, column);
+        const SqlValue y = entity.columnValue(b, column);
+        int order = 0;
+        const auto* xText = std::get_if<QString>(&x);
+        const auto* yText = std::get_if<QString>(&y);
+        if (key.localized && xText && yText)
+            order = LocalizedCollation::compare(xText->toUtf8().toStdString(), yText->toUtf8().toStdString());
+        else
+            order = compareSqlValues(x, y);
+        if (order != 0)
+            return key.ascending ? order < 0 : order > 0;
+    }
+    const auto position = [](const Record& r) { return r.storeRowId() ? r.storeRowId() : std::numeric_limits<std::int64_t>::max(); };
+    return position(a) < position(b);
+}
+
 } // namespace
 
 std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDescription& entity,
@@ -286,8 +450,42 @@ std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDes
                                                                  const std::vector<SortKey>& sort,
                                                                  std::optional<int> limit, int offset)
 {
+    entityIndex(entity);
+    try {
+        flush();
+    } catch (const StoreError&) {
+        return withPendingChanges(entity, predicate, sort, limit, offset);
+    }
+    return queryStore(entity, predicate, sort, limit, offset);
+}
+
+// Changes that cannot be written into the file now are laid over what it holds: a failing disk
+// hides none of the user's changes from the screens.
+std::vector<std::shared_ptr<Record>> RecordContext::withPendingChanges(const EntityDescription& entity,
+                                                                       const std::vector<Condition>& predicate,
+                                                                       const std::vector<SortKey>& sort,
+                                                                       std::optional<int> limit, int offset)
+{
+    std::vector<std::shared_ptr<Record>> result = queryStore(entity, predicate, sort, std::nullopt, 0);
+    std::erase_if(result, [](const std::shared_ptr<Record>& r) { return r->m_deleted || r->m_pending; });
+    for (const auto& record : m_pending)
+        if (&record->entity() == &entity && !record->m_deleted && matches(entity, *record, predicate))
+            result.push_back(record);
+    std::stable_sort(result.begin(), result.end(),
+                     [&](const std::shared_ptr<Record>& a, const std::shared_ptr<Record>& b) { return comesBefore(entity, sort, *a, *b); });
+    const size_t skipped = std::min(result.size(), size_t(std::max(offset, 0)));
+    result.erase(result.begin(), result.begin() + qsizetype(skipped));
+    if (limit && result.size() > size_t(std::max(*limit, 0)))
+        result.resize(size_t(std::max(*limit, 0)));
+    return result;
+}
+
+std::vector<std::shared_ptr<Record>> RecordContext::queryStore(const EntityDescription& entity,
+                                                                 const std::vector<Condition>& predicate,
+                                                                 const std::vector<SortKey>& sort,
+                                                                 std::optional<int> limit, int offset)
+{
     auto& identity = m_identity[size_t(entityIndex(entity))];
-    flush();
 
     // A whole result ordered by one number (dates, times, orders) is read in table order and sorted
     // here: cheaper than SQLite's walk of the index with a table lookup per row.
@@ -328,7 +526,7 @@ std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDes
     std::vector<std::shared_ptr<Record>> result;
     try {
         if (!limit && predicate.empty())
-            identity.reserve(identity.size() + size_t(countRecords(entity, predicate)));
+            identity.reserve(identity.size() + size_t(countStored(entity, predicate)));
         auto& stmt = m_db.prepare(sql);
         int parameter = bindPredicate(stmt, predicate);
         if (limit || offset > 0) {
@@ -355,8 +553,11 @@ std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDes
             result.push_back(std::move(record));
         }
     } catch (const SqliteError& error) {
-        throw storeErrorFrom(error);
+        const StoreError converted = failure(error);
+        noteReadResult(&converted);
+        throw converted;
     }
+    noteReadResult(nullptr);
 
     if (sortHere) {
         const bool ascending = sort[0].ascending;
@@ -384,13 +585,22 @@ std::vector<std::shared_ptr<Record>> RecordContext::fetchRecords(const EntityDes
 std::int64_t RecordContext::countRecords(const EntityDescription& entity, const std::vector<Condition>& predicate)
 {
     entityIndex(entity);
-    flush();
+    try {
+        flush();
+    } catch (const StoreError&) {
+        return std::int64_t(withPendingChanges(entity, predicate, {}, std::nullopt, 0).size());
+    }
+    return countStored(entity, predicate);
+}
+
+std::int64_t RecordContext::countStored(const EntityDescription& entity, const std::vector<Condition>& predicate)
+{
     try {
         auto& stmt = m_db.prepare("SELECT COUNT(*) FROM \"" + entity.name + "\"" + whereClause(entity, predicate));
         bindPredicate(stmt, predicate);
         return stmt.scalar();
     } catch (const SqliteError& error) {
-        throw storeErrorFrom(error);
+        throw failure(error);
     }
 }
 
@@ -400,6 +610,6 @@ SqliteStatement& RecordContext::prepareRead(const std::string& sql)
     try {
         return m_db.prepare(sql);
     } catch (const SqliteError& error) {
-        throw storeErrorFrom(error);
+        throw failure(error);
     }
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -51,9 +52,18 @@ public:
     // open transaction, so that it sees them as fetches do. Throws StoreError.
     SqliteStatement& prepareRead(const std::string& sql);
 
-    // Commits every pending change. Throws StoreError; on failure the changes stay pending.
+    // Commits every pending change. Throws StoreError; on failure the changes stay pending, and
+    // fetches keep seeing them.
     void save();
     bool hasChanges() const;
+
+    // The error of the last save while saving fails (automatic or explicit); absent once a save
+    // succeeds. Damage found in the file stays: nothing more is written into it in this run.
+    const std::optional<StoreError>& saveFailure() const { return m_saveFailure; }
+    bool isDamaged() const { return m_damage.has_value(); }
+    // What the user should know about this store now: the failing save, else a failing read;
+    // absent while all is well.
+    std::optional<StoreError> problem() const { return m_saveFailure ? m_saveFailure : m_readFailure; }
 
     // The bit of a record type in objectsChanged's mask.
     quint64 entityBit(const EntityDescription& entity) const;
@@ -67,6 +77,8 @@ public:
 Q_SIGNALS:
     // Once per event-loop turn after records changed: the types that changed, one bit each.
     void objectsChanged(quint64 entityMask);
+    // problem() changed: saving or reading started failing, failed for another reason, or works again.
+    void problemChanged();
 
 private:
     friend class Record;
@@ -75,10 +87,20 @@ private:
     void markChanged(const EntityDescription& entity);
     void scheduleChangeProcessing();
     void processChanges();
+    void scheduleRetry();
+    void noteSaveResult(const StoreError* failure);
+    void noteReadResult(const StoreError* failure);
+    // The store's error for `error`; damage found in the file is noted and stops further writes.
+    StoreError failure(const std::exception& error);
 
     std::vector<std::shared_ptr<Record>> fetchRecords(const EntityDescription& entity, const std::vector<Condition>& predicate,
                                                       const std::vector<SortKey>& sort, std::optional<int> limit, int offset);
+    std::vector<std::shared_ptr<Record>> withPendingChanges(const EntityDescription& entity, const std::vector<Condition>& predicate,
+                                                            const std::vector<SortKey>& sort, std::optional<int> limit, int offset);
+    std::vector<std::shared_ptr<Record>> queryStore(const EntityDescription& entity, const std::vector<Condition>& predicate,
+                                                    const std::vector<SortKey>& sort, std::optional<int> limit, int offset);
     std::int64_t countRecords(const EntityDescription& entity, const std::vector<Condition>& predicate);
+    std::int64_t countStored(const EntityDescription& entity, const std::vector<Condition>& predicate);
     int entityIndex(const EntityDescription& entity) const;
     void flush();
     void rollbackAndRestore();
@@ -86,6 +108,8 @@ private:
     struct LoggedWrite {
         std::shared_ptr<Record> record;
         enum Kind { Inserted, Updated, Deleted } kind;
+        // The row written or deleted.
+        std::int64_t rowId;
     };
 
     SqliteDatabase& m_db;
@@ -97,6 +121,13 @@ private:
     std::vector<std::shared_ptr<Record>> m_announcedChanges;
     quint64 m_changedMask = 0;
     bool m_processingScheduled = false;
+    bool m_retryScheduled = false;
+    // What was announced while saving failed, announced again when a save succeeds.
+    quint64 m_unsavedMask = 0;
+    std::vector<std::shared_ptr<Record>> m_unsavedChanges;
+    std::optional<StoreError> m_saveFailure;
+    std::optional<StoreError> m_readFailure;
+    std::optional<StoreError> m_damage;
 };
 
 // Thrown into callers as the store's own error type.

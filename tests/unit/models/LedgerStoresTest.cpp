@@ -75,6 +75,24 @@ TEST_F(LedgerStoresTest, AnUnreadableStoreFallsBackToAnEmptyRecoveryStoreAndStay
     EXPECT_EQ(contents(RecordContainer::filePathFor(QStringLiteral("TalliskLedger-") + scope)), sharedBytes);
 }
 
+TEST_F(LedgerStoresTest, AScopeNotInItsHexFormOpensNoFile)
+{
+    const QString scopes[] = {
+        QStringLiteral("../../elsewhere"),
+        QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),
+        QStringLiteral("0123456789abcdef0123456789abcde"),
+        QStringLiteral("0123456789abcdef0123456789abcdef0"),
+        QStringLiteral("0123456789abcdef0123456789abcdeg"),
+        QStringLiteral("0123456789abcdef/123456789abcdef"),
+    };
+    for (const QString& scope : scopes) {
+        auto container = TalliskModelContainer::make(scope);
+        EXPECT_TRUE(container->configuration().isStoredInMemoryOnly) << scope.toStdString();
+        EXPECT_EQ(container->configuration().name, QStringLiteral("TalliskRecovery-") + scope);
+    }
+    EXPECT_TRUE(QDir(RecordContainer::directory()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(LedgerStoresTest, EachScopeIsOpenedOnceAndReused)
 {
     int opens = 0;
@@ -85,7 +103,7 @@ TEST_F(LedgerStoresTest, EachScopeIsOpenedOnceAndReused)
     LedgerContainers containers;
 
     auto personal = containers.container(QString());
-    auto shared = containers.container(QStringLiteral("abc"));
+    auto shared = containers.container(QStringLiteral("abcdef0123456789abcdef0123456789"));
     auto personalAgain = containers.container(QString());
 
     EXPECT_EQ(personal, personalAgain);

@@ -10,9 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <csignal>
 #include <random>
@@ -33,6 +37,42 @@ std::shared_ptr<FinanceTransaction> transaction(double amount, Instant date, Ins
 std::shared_ptr<RecordContainer> openFile(const QString& name)
 {
     return RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Stamps a database the way the store marks its own files.
+void markAsStore(SqliteDatabase& db)
+{
+    db.exec("PRAGMA application_id = 1415665505");
+    db.exec("PRAGMA user_version = 1");
+}
+
+// A closed store with `count` operations.
+void fillStore(const QString& name, int count)
+{
+    auto container = openFile(name);
+    for (int i = 0; i < count; ++i) {
+        auto t = transaction(i, Instants::fromSeconds(i), Clock::now());
+        t->setNote(QStringLiteral("operation %1").arg(i));
+        container->mainContext().insert(t);
+    }
+    container->mainContext().save();
+}
+
+// Overwrites every page but the first (the schema) of a closed or open store file.
+void damagePages(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    ASSERT_GT(file.size(), 4 * pageSize);
+    file.seek(pageSize);
+    file.write(QByteArray(int(file.size() - pageSize), '\xff'));
 }
 
 class RecordStoreTest : public ::testing::Test {
@@ -286,6 +326,96 @@ TEST_F(RecordStoreTest, AFailedSaveKeepsEveryChangeForTheNextOne)
     EXPECT_EQ(first[0]->amount(), 2);
 }
 
+TEST_F(RecordStoreTest, AValueThatCannotBeBoundFailsTheCallInsteadOfStoringNull)
+{
+    auto container = openFile(QStringLiteral("toobig"));
+    RecordContext& ctx = container->mainContext();
+    sqlite3_limit(container->database().handle(), SQLITE_LIMIT_LENGTH, 1000);
+    const QString longNote(2000, QLatin1Char('n'));
+
+    EXPECT_THROW(ctx.fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("note", longNote)}}), StoreError);
+    auto t = transaction(3, Instants::fromSeconds(1), Clock::now());
+    t->setNote(longNote);
+    ctx.insert(t);
+    EXPECT_THROW(ctx.save(), StoreError);
+    EXPECT_TRUE(ctx.hasChanges());
+
+    sqlite3_limit(container->database().handle(), SQLITE_LIMIT_LENGTH, 1000000000);
+    ctx.save();
+    auto loaded = openFile(QStringLiteral("toobig"))->mainContext().fetch(FetchDescriptor<FinanceTransaction>{});
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]->note(), longNote);
+}
+
+TEST_F(RecordStoreTest, WhileSavingFailsChangesStayVisibleAndTheFirstGoodSaveTellsEveryQuery)
+{
+    auto container = openFile(QStringLiteral("failing"));
+    RecordContext& ctx = container->mainContext();
+    for (int i = 0; i < 3; ++i)
+        ctx.insert(transaction(i, Instants::fromSeconds(i), Clock::now()));
+    ctx.save();
+    LiveQuery<FinanceTransaction> newestFirst(ctx, FetchDescriptor<FinanceTransaction>{{}, {{"date", false}}});
+    LiveQuery<FinanceTransaction> bigOnes(ctx, FetchDescriptor<FinanceTransaction>{{Condition::atLeast("amount", 100.0)}, {{"amount", true}}, 5});
+    QSignalSpy problems(&ctx, &RecordContext::problemChanged);
+    const std::string cap = "PRAGMA max_page_count = " + std::to_string(container->database().prepare("PRAGMA page_count").scalar());
+    container->database().exec(cap.c_str());
+
+    for (int i = 0; i < 50; ++i) {
+        auto t = transaction(100 + i, Instants::fromSeconds(100 + i), Clock::now());
+        t->setNote(QString(300, QLatin1Char('x')));
+        ctx.insert(t);
+    }
+    finishEventLoopTurn();
+
+    ASSERT_TRUE(ctx.problem().has_value());
+    EXPECT_EQ(ctx.problem()->reason(), StoreError::Reason::diskFull);
+    EXPECT_EQ(problems.count(), 1);
+    EXPECT_EQ(newestFirst.results().size(), 53u);
+    EXPECT_EQ(newestFirst.results().front()->amount(), 149);
+    ASSERT_EQ(bigOnes.results().size(), 5u);
+    EXPECT_EQ(bigOnes.results().front()->amount(), 100);
+    EXPECT_EQ(ctx.count<FinanceTransaction>(), 53);
+    ctx.remove(newestFirst.results().front());
+    finishEventLoopTurn();
+    EXPECT_EQ(newestFirst.results().size(), 52u);
+    EXPECT_EQ(problems.count(), 1);
+
+    container->database().exec("PRAGMA max_page_count = 1073741823");
+    QSignalSpy refreshed(&newestFirst, &LiveQueryBase::changed);
+    for (int wait = 0; wait < 100 && ctx.problem(); ++wait)
+        QTest::qWait(50);
+
+    EXPECT_FALSE(ctx.problem().has_value());
+    EXPECT_EQ(problems.count(), 2);
+    EXPECT_GE(refreshed.count(), 1);
+    EXPECT_EQ(newestFirst.results().size(), 52u);
+    EXPECT_EQ(openFile(QStringLiteral("failing"))->mainContext().count<FinanceTransaction>(), 52);
+}
+
+TEST_F(RecordStoreTest, DamageFoundAfterOpeningStopsWritesAndIsReported)
+{
+    fillStore(QStringLiteral("damaged-later"), 500);
+    const QString path = RecordContainer::filePathFor(QStringLiteral("damaged-later"));
+    auto container = openFile(QStringLiteral("damaged-later"));
+    RecordContext& ctx = container->mainContext();
+    damagePages(path);
+    sqlite3_db_release_memory(container->database().handle());
+
+    EXPECT_THROW(ctx.fetch(FetchDescriptor<FinanceTransaction>{}), StoreError);
+    ASSERT_TRUE(ctx.isDamaged());
+    ASSERT_TRUE(ctx.problem().has_value());
+    EXPECT_EQ(ctx.problem()->reason(), StoreError::Reason::damaged);
+
+    const QByteArray before = fileBytes(path);
+    const qint64 logBefore = QFileInfo(path + QStringLiteral("-wal")).size();
+    ctx.insert(transaction(1, Instants::fromSeconds(1), Clock::now()));
+    finishEventLoopTurn();
+    EXPECT_THROW(ctx.save(), StoreError);
+    EXPECT_TRUE(ctx.hasChanges());
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), logBefore);
+}
+
 TEST_F(RecordStoreTest, ASaveThatReturnedSurvivesAKilledProcess)
 {
     const QUuid id = QUuid::createUuid();
@@ -325,7 +455,7 @@ TEST_F(RecordStoreTest, ASaveThatReturnedSurvivesAKilledProcess)
     EXPECT_EQ(loaded[0]->amount(), 7.5);
 }
 
-TEST_F(RecordStoreTest, RefusesFilesItCannotUse)
+TEST_F(RecordStoreTest, RefusesFilesItCannotUseAndLeavesThemAsTheyWere)
 {
     QDir().mkpath(RecordContainer::directory());
     QFile garbage(RecordContainer::filePathFor(QStringLiteral("garbage")));
@@ -337,9 +467,40 @@ TEST_F(RecordStoreTest, RefusesFilesItCannotUse)
         auto db = SqliteDatabase::open(RecordContainer::filePathFor(QStringLiteral("newer")));
         db->exec("PRAGMA user_version = 99");
     }
+    {
+        auto db = SqliteDatabase::open(RecordContainer::filePathFor(QStringLiteral("foreign")));
+        db->exec("CREATE TABLE notes (text TEXT)");
+        db->exec("INSERT INTO notes VALUES ('someone else''s')");
+    }
+    {
+        auto db = SqliteDatabase::open(RecordContainer::filePathFor(QStringLiteral("otherapp")));
+        db->exec("PRAGMA application_id = 7");
+    }
+    fillStore(QStringLiteral("damaged"), 500);
+    damagePages(RecordContainer::filePathFor(QStringLiteral("damaged")));
 
-    for (const char* name : {"garbage", "folder", "newer"})
+    for (const char* name : {"garbage", "folder", "newer", "foreign", "otherapp", "damaged"}) {
+        const QString path = RecordContainer::filePathFor(QString::fromLatin1(name));
+        const QByteArray before = fileBytes(path);
         EXPECT_THROW(openFile(QString::fromLatin1(name)), StoreError) << name;
+        EXPECT_EQ(fileBytes(path), before) << name;
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal"))) << name;
+    }
+}
+
+TEST_F(RecordStoreTest, AnEmptyFileOrNoneBecomesANewStore)
+{
+    QDir().mkpath(RecordContainer::directory());
+    QFile empty(RecordContainer::filePathFor(QStringLiteral("empty")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    for (const char* name : {"empty", "absent"}) {
+        auto container = openFile(QString::fromLatin1(name));
+        container->mainContext().insert(transaction(1, Instants::fromSeconds(1), Clock::now()));
+        container->mainContext().save();
+        EXPECT_EQ(openFile(QString::fromLatin1(name))->mainContext().count<FinanceTransaction>(), 1) << name;
+    }
 }
 
 TEST_F(RecordStoreTest, RowsWrittenBeforeAPropertyExistedReadItsDeclaredDefault)
@@ -347,6 +508,7 @@ TEST_F(RecordStoreTest, RowsWrittenBeforeAPropertyExistedReadItsDeclaredDefault)
     QDir().mkpath(RecordContainer::directory());
     {
         auto db = SqliteDatabase::open(RecordContainer::filePathFor(QStringLiteral("older")));
+        markAsStore(*db);
         db->exec("CREATE TABLE \"FinanceTransaction\" (_pk INTEGER PRIMARY KEY, \"amount\" REAL, \"note\" TEXT)");
         db->exec("INSERT INTO \"FinanceTransaction\" (amount, note) VALUES (12.5, 'old')");
     }
@@ -362,6 +524,58 @@ TEST_F(RecordStoreTest, RowsWrittenBeforeAPropertyExistedReadItsDeclaredDefault)
     EXPECT_EQ(loaded[0]->kind(), TransactionKind::expense);
     EXPECT_FALSE(loaded[0]->id().isNull());
     EXPECT_FALSE(loaded[0]->accountID().has_value());
+
+    // Defaults that vary (a fresh id, now) are given once and then kept.
+    const QUuid id = loaded[0]->id();
+    const Instant date = loaded[0]->date();
+    container.reset();
+    auto again = openFile(QStringLiteral("older"))->mainContext().fetch(FetchDescriptor<FinanceTransaction>{});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->id(), id);
+    EXPECT_EQ(again[0]->date(), date);
+}
+
+TEST_F(RecordStoreTest, ARecordDeletedAndInsertedAgainBeforeTheSaveKeepsOneRow)
+{
+    for (const bool fetchBetween : {false, true}) {
+        auto container = openFile(fetchBetween ? QStringLiteral("again-fetched") : QStringLiteral("again"));
+        RecordContext& ctx = container->mainContext();
+        auto t = transaction(1, Instants::fromSeconds(1), Clock::now());
+        ctx.insert(t);
+        ctx.save();
+
+        ctx.remove(t);
+        if (fetchBetween)
+            EXPECT_EQ(ctx.count<FinanceTransaction>(), 0);
+        ctx.insert(t);
+        t->setAmount(2);
+        EXPECT_EQ(ctx.count<FinanceTransaction>(), 1) << fetchBetween;
+        ctx.save();
+
+        auto reopened = openFile(fetchBetween ? QStringLiteral("again-fetched") : QStringLiteral("again"));
+        auto loaded = reopened->mainContext().fetch(FetchDescriptor<FinanceTransaction>{});
+        ASSERT_EQ(loaded.size(), 1u) << fetchBetween;
+        EXPECT_EQ(loaded[0]->id(), t->id());
+        EXPECT_EQ(loaded[0]->amount(), 2);
+    }
+}
+
+TEST_F(RecordStoreTest, LiveQueryWithANewDescriptorAnswersTheNewQuestion)
+{
+    context().insert(transaction(1, Instants::fromSeconds(1), Clock::now()));
+    context().insert(transaction(2, Instants::fromSeconds(2), Clock::now()));
+    finishEventLoopTurn();
+    LiveQuery<FinanceTransaction> query(context(), FetchDescriptor<FinanceTransaction>{{}, {{"date", false}}});
+    ASSERT_EQ(query.results().size(), 2u);
+    QSignalSpy spy(&query, &LiveQueryBase::changed);
+
+    query.setDescriptor(FetchDescriptor<FinanceTransaction>{{}, {{"date", true}}});
+    ASSERT_EQ(query.results().size(), 2u);
+    EXPECT_EQ(query.results()[0]->amount(), 1);
+    query.setDescriptor(FetchDescriptor<FinanceTransaction>{{Condition::equal("amount", 2.0)}, {{"date", true}}});
+    ASSERT_EQ(query.results().size(), 1u);
+    EXPECT_EQ(query.results()[0]->amount(), 2);
+    EXPECT_EQ(spy.count(), 2);
 }
 
 } // namespace
