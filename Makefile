@@ -5,7 +5,7 @@ RELEASE_DIR := $(BUILD_DIR)/release
 FUZZ_DIR    := $(BUILD_DIR)/fuzz
 JOBS        ?= $(shell nproc)
 
-.PHONY: all bootstrap test release bench fuzz run snapshots clean
+.PHONY: all bootstrap test release bench fuzz crashloop run snapshots clean
 
 all: test
 
@@ -36,6 +36,14 @@ fuzz: bootstrap
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTALLISK_SANITIZE=ON -DTALLISK_BUILD_BENCH=OFF
 	cmake --build $(DEBUG_DIR) -j $(JOBS) --target test_sync
 	@scripts/run-convergence $(DEBUG_DIR)/tests/test_sync
+
+# Kills a scripted session with SIGKILL at random moments, CRASHLOOP_KILLS times (250 unless set), and
+# checks after each kill that both stores and the preferences open and nothing reported saved was lost.
+crashloop: bootstrap
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTALLISK_SANITIZE=ON -DTALLISK_BUILD_BENCH=OFF
+	cmake --build $(DEBUG_DIR) -j $(JOBS) --target tallisk-crashloop
+	$(DEBUG_DIR)/tests/tallisk-crashloop $${CRASHLOOP_KILLS:-250}
 
 # Opens the watch window; without a display there is nothing to open it on.
 run: bootstrap

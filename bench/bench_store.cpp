@@ -1,10 +1,14 @@
 #include "Models/FinanceTransaction.h"
 #include "Platform/RecordStore/LiveQuery.h"
+#include "Platform/Sqlite.h"
 #include "Shared/TalliskModelContainer.h"
 #include "bench/support/LedgerGenerator.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+
+#include <chrono>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +61,46 @@ void BM_StoreReopenLoad(benchmark::State& state)
     removeStore(name);
 }
 BENCHMARK(BM_StoreReopenLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening a store with a long history and nothing more: the integrity check every open runs
+// (reported apart as check_ms), the schema check and the settings.
+void BM_StoreOpenWithIntegrityCheck(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString name = QStringLiteral("bench-open");
+    removeStore(name);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        auto container = openNamed(name);
+        fillLedger(container->mainContext(), count, 1000);
+        container->mainContext().save();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+
+    double checkSeconds = 0;
+    for (auto _ : state) {
+        auto container = openNamed(name);
+        benchmark::DoNotOptimize(container.get());
+        state.PauseTiming();
+        container.reset();
+        // The check alone, on a connection of its own (a cache as cold as at the start of the app).
+        const auto start = std::chrono::steady_clock::now();
+        auto db = SqliteDatabase::open(RecordContainer::filePathFor(name), false);
+        auto& check = db->prepare("PRAGMA quick_check(1)");
+        if (!check.step() || check.text(0) != QLatin1String("ok"))
+            state.SkipWithError("the store failed its check");
+        check.reset();
+        checkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["check_ms"] = 1000.0 * checkSeconds / double(state.iterations());
+    state.counters["file_MB"] = double(QFileInfo(RecordContainer::filePathFor(name)).size()) / (1024.0 * 1024.0);
+    removeStore(name);
+}
+BENCHMARK(BM_StoreOpenWithIntegrityCheck)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What one new operation costs a screen that shows the whole history: the save at the end of the
 // turn and the refetch of the live query.
