@@ -96,7 +96,10 @@ int runSession(int fd, unsigned seed)
             const size_t victim = random() % records.size();
             const QString id = records[victim]->id().toString(QUuid::WithoutBraces);
             // The journal first: a deletion must never reach the store without its entry.
-            SyncDeletionStore::add(QStringLiteral("transaction"), id, Clock::now());
+            if (!SyncDeletionStore::add(QStringLiteral("transaction"), id, Clock::now())) {
+                std::fprintf(stderr, "session: the journal could not store a deletion; the record stays\n");
+                continue;
+            }
             tell(fd, QStringLiteral("J %1 %2").arg(scopeTag(scope), id));
             tell(fd, QStringLiteral("X %1 %2").arg(scopeTag(scope), id));
             context.remove(records[victim]);
