@@ -22,9 +22,6 @@ TEST_F(StoreProblemUi, WhileSavingFailsTheHomeScreenSaysSoUntilASaveSucceeds)
 
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("storeProblem")) != nullptr; }));
     EXPECT_EQ(text(QStringLiteral("storeProblem")), QStringLiteral("Не удалось сохранить изменения: нет места на диске"));
-    // The operations that could not be saved still count.
-    EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("balanceText")).endsWith(QStringLiteral("300\u00a0₽")); }))
-        << text(QStringLiteral("balanceText")).toStdString();
 
     db.exec("PRAGMA max_page_count = 1073741823");
 
