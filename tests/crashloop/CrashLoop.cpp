@@ -66,6 +66,7 @@ int runSession(int fd, unsigned seed)
 {
     std::mt19937 random(seed);
     LedgerContainers containers;
+    SyncDeletionStore journal(Preferences::standard());
     std::map<QString, std::vector<std::shared_ptr<FinanceTransaction>>> live;
     for (const QString& scope : kScopes)
         live[scope] = containers.container(scope)->mainContext().fetch(FetchDescriptor<FinanceTransaction>{});
@@ -96,7 +97,7 @@ int runSession(int fd, unsigned seed)
             const size_t victim = random() % records.size();
             const QString id = records[victim]->id().toString(QUuid::WithoutBraces);
             // The journal first: a deletion must never reach the store without its entry.
-            if (!SyncDeletionStore::add(QStringLiteral("transaction"), id, Clock::now())) {
+            if (!journal.add(QStringLiteral("transaction"), id, Clock::now())) {
                 std::fprintf(stderr, "session: the journal could not store a deletion; the record stays\n");
                 continue;
             }
@@ -192,7 +193,7 @@ std::vector<Failure> check(std::map<QString, ScopeModel>& model, const QString& 
         if (!preferences.setString(LedgerSelection::scopeKey, scope))
             failures.push_back({"the preferences cannot be written"});
         std::set<QString> journal;
-        for (const auto& entry : SyncDeletionStore::page(Clock::now() + std::chrono::hours(24), 0, 1 << 30))
+        for (const auto& entry : SyncDeletionStore(preferences).entries())
             journal.insert(entry.recordID);
         for (const QString& id : expected.journaled)
             if (!journal.count(id))
