@@ -2,7 +2,9 @@
 
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
+#include "Utilities/CurrencyFormatting.h"
 #include "Utilities/Money.h"
+#include "Views/Components/PaletteColors.h"
 
 #include <QLocale>
 #include <QUuid>
@@ -36,6 +38,8 @@ AddTransactionModel::AddTransactionModel(QObject* parent)
     connect(this, &AddTransactionModel::choicesChanged, this, &AddTransactionModel::updateChoiceModels);
     connect(this, &ScreenModel::contextChanged, this, &AddTransactionModel::choicesChanged);
     connect(this, &ScreenModel::accountStateChanged, this, &AddTransactionModel::choicesChanged);
+    connect(this, &AddTransactionModel::formChanged, this, &AddTransactionModel::amountShownChanged);
+    connect(this, &AddTransactionModel::choicesChanged, this, &AddTransactionModel::amountShownChanged);
     resetForm();
     updateChoiceModels();
 }
@@ -130,9 +134,29 @@ void AddTransactionModel::setAmountText(const QString& text)
     Q_EMIT formChanged();
 }
 
+QString AddTransactionModel::amountDisplay() const
+{
+    const QString separator = decimalSeparator();
+    const qsizetype at = m_amountText.indexOf(separator);
+    const QString whole = at < 0 ? m_amountText : m_amountText.left(at);
+    if (whole.isEmpty())
+        return m_amountText;
+    return deviceLocale().toString(whole.toLongLong()) + (at < 0 ? QString() : m_amountText.mid(at));
+}
+
+QString AddTransactionModel::amountValue() const
+{
+    return m_amountText.isEmpty() ? QString() : formattedCurrency(double(Money::cents(m_amount)) / 100.0, effectiveCurrency());
+}
+
+QString AddTransactionModel::amountPlaceholder() const { return formattedCurrency(0, effectiveCurrency()); }
+
 void AddTransactionModel::typeDigit(int digit)
 {
     if (digit < 0 || digit > 9 || m_amountText.size() >= maximumAmountLength)
+        return;
+    const qsizetype separatorAt = m_amountText.indexOf(decimalSeparator());
+    if (separatorAt >= 0 && m_amountText.size() - separatorAt - decimalSeparator().size() >= maximumFractionDigits)
         return;
     const QString typed = QString::number(digit);
     setAmountText(m_amountText == QLatin1String("0") ? typed : m_amountText + typed);
@@ -214,6 +238,18 @@ void AddTransactionModel::setDay(int year, int month, int day)
     // Below the millisecond the time stays as it was, too.
     const auto subMillis = m_date.time_since_epoch() - std::chrono::floor<std::chrono::milliseconds>(m_date.time_since_epoch());
     setDateInstant(Instants::fromMillis(moved.toMSecsSinceEpoch()) + subMillis);
+}
+
+int AddTransactionModel::daysAgo() const
+{
+    const qint64 days = localDateTime(m_date).date().daysTo(localDateTime(Clock::now()).date());
+    return days == 0 || days == 1 ? int(days) : -1;
+}
+
+void AddTransactionModel::chooseDaysAgo(int days)
+{
+    const QDate day = localDateTime(Clock::now()).date().addDays(-days);
+    setDay(day.year(), day.month(), day.day());
 }
 
 bool AddTransactionModel::serverSupportsAccounts() const { return account() && account()->supportsAccounts(); }
@@ -320,7 +356,8 @@ void AddTransactionModel::updateChoiceModels()
     m_accountChoiceModel.setChoices(std::move(accounts));
     std::vector<ChoiceListModel::Choice> categoryChoices;
     for (const FinanceCategory& category : categories())
-        categoryChoices.push_back({category.name, labelOf(category)});
+        categoryChoices.push_back({category.name, labelOf(category), category.name, category.emoji, category.icon,
+                                   PaletteColors::token(FinanceCategory::color(category.colorName))});
     m_categoryModel.setChoices(std::move(categoryChoices));
 }
 
@@ -367,4 +404,30 @@ QString AddTransactionModel::categoryLabel() const
 {
     const int index = selectedCategoryIndex();
     return index >= 0 ? labelOf(categories()[std::size_t(index)]) : m_categoryName;
+}
+
+std::optional<FinanceCategory> AddTransactionModel::selectedCategory() const
+{
+    const int index = selectedCategoryIndex();
+    if (index < 0)
+        return std::nullopt;
+    return categories()[std::size_t(index)];
+}
+
+QString AddTransactionModel::categoryEmoji() const
+{
+    const auto category = selectedCategory();
+    return category ? category->emoji : QString();
+}
+
+QString AddTransactionModel::categoryIcon() const
+{
+    const auto category = selectedCategory();
+    return category ? category->icon : QString();
+}
+
+QString AddTransactionModel::categoryTint() const
+{
+    const auto category = selectedCategory();
+    return PaletteColors::token(FinanceCategory::color(category ? category->colorName : QString()));
 }

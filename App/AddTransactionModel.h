@@ -34,6 +34,12 @@ class AddTransactionModel : public ScreenModel {
     Q_PROPERTY(QString amountText READ amountText NOTIFY formChanged)
     Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY formChanged)
     Q_PROPERTY(QString decimalSeparator READ decimalSeparator NOTIFY formChanged)
+    // The typed amount with the locale's digit grouping, for the keypad's display.
+    Q_PROPERTY(QString amountDisplay READ amountDisplay NOTIFY formChanged)
+    // The amount as it will be saved, in the operation's currency; empty while nothing is typed.
+    Q_PROPERTY(QString amountValue READ amountValue NOTIFY amountShownChanged)
+    // What stands for an empty amount: zero in the operation's currency.
+    Q_PROPERTY(QString amountPlaceholder READ amountPlaceholder NOTIFY amountShownChanged)
     Q_PROPERTY(QString categoryName READ categoryName WRITE setCategoryName NOTIFY formChanged)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY formChanged)
     Q_PROPERTY(QString accountID READ accountID WRITE setAccountID NOTIFY formChanged)
@@ -41,6 +47,8 @@ class AddTransactionModel : public ScreenModel {
     Q_PROPERTY(int dateYear READ dateYear NOTIFY formChanged)
     Q_PROPERTY(int dateMonth READ dateMonth NOTIFY formChanged)
     Q_PROPERTY(int dateDay READ dateDay NOTIFY formChanged)
+    // 0 when the date is today, 1 when it is yesterday, -1 for any other day.
+    Q_PROPERTY(int daysAgo READ daysAgo NOTIFY formChanged)
     // Short month names of the device locale, January first, for the date wheels.
     Q_PROPERTY(QStringList monthNames READ monthNames CONSTANT)
 
@@ -54,6 +62,10 @@ class AddTransactionModel : public ScreenModel {
     Q_PROPERTY(ChoiceListModel* categories READ categoryModel CONSTANT)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY choicesChanged)
     Q_PROPERTY(QString categoryLabel READ categoryLabel NOTIFY choicesChanged)
+    // The chosen category's badge: emoji, symbol and colour token.
+    Q_PROPERTY(QString categoryEmoji READ categoryEmoji NOTIFY choicesChanged)
+    Q_PROPERTY(QString categoryIcon READ categoryIcon NOTIFY choicesChanged)
+    Q_PROPERTY(QString categoryTint READ categoryTint NOTIFY choicesChanged)
 
     Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
 
@@ -66,6 +78,8 @@ public:
 
     // Typed amounts longer than this are not taken: nothing a watch keypad enters is larger.
     static constexpr int maximumAmountLength = 12;
+    // Cents are the smallest unit an amount is saved in.
+    static constexpr int maximumFractionDigits = 2;
 
     explicit AddTransactionModel(QObject* parent = nullptr);
     ~AddTransactionModel() override;
@@ -86,6 +100,9 @@ public:
     double amount() const { return m_amount; }
     void setAmount(double amount);
     QString decimalSeparator() const;
+    QString amountDisplay() const;
+    QString amountValue() const;
+    QString amountPlaceholder() const;
     const QString& categoryName() const { return m_categoryName; }
     void setCategoryName(const QString& name);
     const QString& note() const { return m_note; }
@@ -98,6 +115,7 @@ public:
     int dateYear() const;
     int dateMonth() const;
     int dateDay() const;
+    int daysAgo() const;
     QStringList monthNames() const;
 
     // The keypad of the amount: digits, the locale's decimal separator, and deleting the last character.
@@ -109,6 +127,8 @@ public:
     Q_INVOKABLE void chooseCategory(int index);
     // Moves the date to another day; the time of day stays.
     Q_INVOKABLE void setDay(int year, int month, int day);
+    // Moves the date to today (0) or to a day that many days before it; the time of day stays.
+    Q_INVOKABLE void chooseDaysAgo(int days);
 
     bool serverSupportsAccounts() const;
     bool showsAccounts() const;
@@ -121,6 +141,9 @@ public:
     QString accountTitle() const;
     int selectedCategoryIndex() const;
     QString categoryLabel() const;
+    QString categoryEmoji() const;
+    QString categoryIcon() const;
+    QString categoryTint() const;
 
     // Writes the operation. False when the rounded amount is not above zero: nothing is written and
     // the form stays open.
@@ -136,6 +159,7 @@ Q_SIGNALS:
     void transactionIDChanged();
     void formChanged();
     void choicesChanged();
+    void amountShownChanged();
 
 protected:
     void storeAttached() override;
@@ -145,6 +169,7 @@ private:
     void resetForm();
     void setAmountText(const QString& text);
     void updateChoiceModels();
+    std::optional<FinanceCategory> selectedCategory() const;
 
     QString m_transactionID;
     std::shared_ptr<FinanceTransaction> m_record;

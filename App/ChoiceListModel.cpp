@@ -6,7 +6,7 @@ void ChoiceListModel::setChoices(std::vector<Choice> choices)
         return;
     if (choices.size() == m_choices.size()) {
         m_choices = std::move(choices);
-        Q_EMIT dataChanged(index(0), index(count() - 1), {Qt::DisplayRole});
+        Q_EMIT dataChanged(index(0), index(count() - 1), {Qt::DisplayRole, NameRole, EmojiRole, SymbolRole, TintRole});
         return;
     }
     beginResetModel();
@@ -19,9 +19,24 @@ int ChoiceListModel::rowCount(const QModelIndex& parent) const { return parent.i
 
 QVariant ChoiceListModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || role != Qt::DisplayRole)
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return m_choices[std::size_t(index.row())].label;
+    const Choice& choice = m_choices[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole: return choice.label;
+    case NameRole: return choice.name.isEmpty() ? choice.label : choice.name;
+    case EmojiRole: return choice.emoji;
+    case SymbolRole: return choice.symbol;
+    case TintRole: return choice.tint;
+    default: return {};
+    }
 }
 
-QHash<int, QByteArray> ChoiceListModel::roleNames() const { return {{Qt::DisplayRole, QByteArrayLiteral("display")}}; }
+QHash<int, QByteArray> ChoiceListModel::roleNames() const
+{
+    return {{Qt::DisplayRole, QByteArrayLiteral("display")},
+            {NameRole, QByteArrayLiteral("name")},
+            {EmojiRole, QByteArrayLiteral("emoji")},
+            {SymbolRole, QByteArrayLiteral("symbol")},
+            {TintRole, QByteArrayLiteral("tint")}};
+}

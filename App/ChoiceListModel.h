@@ -7,8 +7,9 @@
 #include <vector>
 
 // The options of a picker as a list model: one text per option ("display", which a delegate also
-// reads as `modelData`), and behind it the key the screen model chooses by. Setting equal options
-// again changes nothing; options of the same number change in place.
+// reads as `modelData`), and behind it the key the screen model chooses by. A category's option also
+// carries its badge: its bare name ("name"), "emoji", "symbol" and colour token ("tint"). Setting
+// equal options again changes nothing; options of the same number change in place.
 class ChoiceListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -17,8 +18,13 @@ public:
     struct Choice {
         QString key;
         QString label;
+        QString name;
+        QString emoji;
+        QString symbol;
+        QString tint;
         friend bool operator==(const Choice&, const Choice&) = default;
     };
+    enum Role { NameRole = Qt::UserRole + 1, EmojiRole, SymbolRole, TintRole };
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -4,46 +4,78 @@ import TalliskWatch
 import TalliskWatch.Components
 
 // Adds an operation, or changes the one whose id is `transactionID`. Shown as a sheet; "Сохранить"
-// writes and closes it, the sheet's "Отмена" closes it without writing.
+// (at the end of the form and in the header opposite "Отмена") writes and closes it, "Отмена" closes
+// it without writing. A new operation opens with the amount's keypad already on top.
 WatchScrollPage {
     id: page
     objectName: "WatchAddTransactionView"
     title: form.title
     spacing: Dims.formSpacing
+    actionSymbol: "checkmark"
+    actionText: "Сохранить"
+    actionEnabled: form.canSave
+    onActionTriggered: page.save()
 
     property alias transactionID: form.transactionID
+
+    function save() {
+        if (form.save())
+            page.navigation.dismiss()
+    }
+
+    Component.onCompleted: {
+        if (page.transactionID === "")
+            Qt.callLater(function() { page.navigation.pushImmediately(keypad, {}) })
+    }
 
     AddTransactionModel {
         id: form
         environment: page.environment
     }
 
-    Row {
-        id: kinds
-        objectName: "kindPicker"
+    Column {
+        id: kindColumn
         width: parent.width
-        spacing: Dims.entrySpacing
-        enabled: !form.isBalanceAdjustment
-        opacity: enabled ? 1 : 0.45
-        readonly property real half: (width - spacing) / 2
+        spacing: Dims.rowTextSpacing
 
-        WatchButton {
-            objectName: "kindExpense"
-            width: kinds.half
-            text: "Расход"
-            textStyle: "caption"
-            prominent: !form.isIncome
-            tint: form.isIncome ? Theme.secondaryText : TalliskPalette.expense
-            onClicked: form.isIncome = false
+        WatchText {
+            objectName: "kindLabel"
+            x: Dims.controlPaddingX
+            width: parent.width - 2 * Dims.controlPaddingX
+            text: "Тип"
+            textStyle: "caption2"
+            color: Theme.secondaryText
         }
-        WatchButton {
-            objectName: "kindIncome"
-            width: kinds.half
-            text: "Доход"
-            textStyle: "caption"
-            prominent: form.isIncome
-            tint: form.isIncome ? TalliskPalette.income : Theme.secondaryText
-            onClicked: form.isIncome = true
+
+        // Disabled for a balance adjustment, whose kind still shows plainly.
+        Row {
+            id: kinds
+            objectName: "kindPicker"
+            width: parent.width
+            spacing: Dims.entrySpacing
+            enabled: !form.isBalanceAdjustment
+            readonly property real half: (width - spacing) / 2
+
+            WatchButton {
+                objectName: "kindExpense"
+                width: kinds.half
+                text: "Расход"
+                textStyle: "caption"
+                prominent: !form.isIncome
+                tint: form.isIncome ? Theme.secondaryText : Theme.expenseFill
+                opacity: kinds.enabled || prominent ? 1 : Theme.disabledOpacity
+                onClicked: form.isIncome = false
+            }
+            WatchButton {
+                objectName: "kindIncome"
+                width: kinds.half
+                text: "Доход"
+                textStyle: "caption"
+                prominent: form.isIncome
+                tint: form.isIncome ? Theme.incomeFill : Theme.secondaryText
+                opacity: kinds.enabled || prominent ? 1 : Theme.disabledOpacity
+                onClicked: form.isIncome = true
+            }
         }
     }
 
@@ -51,7 +83,8 @@ WatchScrollPage {
         objectName: "amountRow"
         width: parent.width
         label: "Сумма"
-        value: form.amountText !== "" ? form.amountText : "0"
+        value: form.amountValue
+        placeholder: form.amountPlaceholder
         onClicked: page.navigation.push(keypad, {})
     }
 
@@ -78,7 +111,10 @@ WatchScrollPage {
         objectName: "categoryRow"
         width: parent.width
         label: "Категория"
-        value: form.categoryLabel
+        value: form.categoryName
+        badgeEmoji: form.categoryEmoji
+        badgeSymbol: form.categoryIcon
+        badgeTint: Theme.resolve(form.categoryTint)
         enabled: !form.isBalanceAdjustment
         onClicked: page.navigation.push(categoryPicker, {})
     }
@@ -91,6 +127,31 @@ WatchScrollPage {
         onClicked: page.navigation.push(datePicker, {})
     }
 
+    // The two days most operations fall on, one tap each; the wheels stay for any other.
+    Row {
+        id: quickDates
+        width: parent.width
+        spacing: Dims.entrySpacing
+        readonly property real half: (width - spacing) / 2
+
+        WatchButton {
+            objectName: "quickToday"
+            width: quickDates.half
+            text: "Сегодня"
+            textStyle: "caption"
+            tint: form.daysAgo === 0 ? Theme.tint : Theme.secondaryText
+            onClicked: form.chooseDaysAgo(0)
+        }
+        WatchButton {
+            objectName: "quickYesterday"
+            width: quickDates.half
+            text: "Вчера"
+            textStyle: "caption"
+            tint: form.daysAgo === 1 ? Theme.tint : Theme.secondaryText
+            onClicked: form.chooseDaysAgo(1)
+        }
+    }
+
     Basic.TextField {
         id: noteField
         objectName: "noteField"
@@ -99,7 +160,7 @@ WatchScrollPage {
         text: form.note
         onTextEdited: form.note = text
         placeholderText: "Заметка"
-        placeholderTextColor: Theme.tertiaryText
+        placeholderTextColor: Theme.secondaryText
         color: Theme.primaryText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.textSize("body")
@@ -118,19 +179,17 @@ WatchScrollPage {
         width: parent.width
         text: "Сохранить"
         prominent: true
-        tint: TalliskPalette.forest
+        tint: Theme.confirmFill
         enabled: form.canSave
-        onClicked: {
-            if (form.save())
-                page.navigation.dismiss()
-        }
+        onClicked: page.save()
     }
 
     Component {
         id: keypad
         WatchKeypadPage {
             title: "Сумма"
-            text: form.amountText
+            text: form.amountDisplay
+            placeholder: form.amountPlaceholder
             separator: form.decimalSeparator
             onDigit: (value) => form.typeDigit(value)
             onSeparatorTyped: form.typeSeparator()
@@ -143,6 +202,7 @@ WatchScrollPage {
         WatchChoiceList {
             title: "Счёт"
             options: form.accountChoices
+            textRole: "display"
             selectedIndex: form.selectedAccountIndex
             onChosen: (index) => form.chooseAccount(index)
         }
@@ -153,6 +213,10 @@ WatchScrollPage {
         WatchChoiceList {
             title: "Категория"
             options: form.categories
+            textRole: "name"
+            emojiRole: "emoji"
+            symbolRole: "symbol"
+            tintRole: "tint"
             selectedIndex: form.selectedCategoryIndex
             onChosen: (index) => form.chooseCategory(index)
         }

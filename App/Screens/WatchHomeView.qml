@@ -9,6 +9,14 @@ WatchScrollPage {
     id: page
     objectName: "WatchHomeView"
     title: home.title
+    // On a round screen the add button lies below the first view: a compact one in the title bar.
+    actionSymbol: Dims.round ? "plus" : ""
+    actionText: "Добавить операцию"
+    onActionTriggered: page.addTransaction()
+
+    function addTransaction() {
+        page.navigation.presentSheet(Qt.resolvedUrl("WatchAddTransactionView.qml"), {})
+    }
 
     HomeScreenModel {
         id: home
@@ -22,11 +30,11 @@ WatchScrollPage {
         property string title
         property string symbol
         property string amount
+        // The amount's and the symbol's colour.
         property color tint
 
         implicitHeight: tileColumn.implicitHeight + 2 * Dims.tilePadding
         radius: Dims.tileRadius
-        color: Theme.withOpacity(tint, 0.14)
 
         Column {
             id: tileColumn
@@ -43,15 +51,13 @@ WatchScrollPage {
                 labelStyle: TintedIconLabelStyle { tint: tile.tint }
                 availableWidth: tileColumn.width
             }
-            WatchText {
+            MoneyText {
                 objectName: tile.objectName + "Amount"
                 width: tileColumn.width
-                text: tile.amount
+                amount: tile.amount
                 textStyle: "caption"
                 font.weight: Font.Bold
                 color: tile.tint
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Theme.textSize("caption") * 0.65
             }
         }
     }
@@ -73,8 +79,8 @@ WatchScrollPage {
         width: parent.width
         height: cardColumn.implicitHeight + 2 * Dims.cardPadding
         radius: Dims.cardRadius
-        startColor: TalliskPalette.cardTop
-        endColor: TalliskPalette.cardBottom
+        startColor: Theme.cardTop
+        endColor: Theme.cardBottom
 
         Column {
             id: cardColumn
@@ -85,30 +91,27 @@ WatchScrollPage {
 
             Row {
                 spacing: Dims.headerRowSpacing
-                opacity: 0.85
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "wallet.bifold"
                     size: Theme.textSize("caption2")
                     font.weight: Font.DemiBold
-                    color: TalliskPalette.mint
+                    color: Theme.cardLabel
                 }
                 WatchText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Общий баланс"
                     textStyle: "caption"
-                    color: TalliskPalette.mint
+                    color: Theme.cardLabel
                 }
             }
-            WatchText {
+            MoneyText {
                 objectName: "balanceText"
                 width: cardColumn.width
-                text: home.balanceText
+                amount: home.balanceText
                 textStyle: "title3"
                 font.weight: Font.Bold
                 color: Theme.onFill
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Theme.textSize("title3") * 0.7
             }
             IconLabel {
                 objectName: "missingRateWarning"
@@ -138,7 +141,8 @@ WatchScrollPage {
             title: "Доходы"
             symbol: "arrow.down.left"
             amount: home.incomeText
-            tint: TalliskPalette.income
+            tint: Theme.incomeText
+            color: Theme.incomeTile
         }
         WatchMetric {
             id: expenseTile
@@ -148,7 +152,8 @@ WatchScrollPage {
             title: "Расходы"
             symbol: "arrow.up.right"
             amount: home.expenseText
-            tint: TalliskPalette.expense
+            tint: Theme.expenseText
+            color: Theme.expenseTile
         }
     }
 
@@ -159,7 +164,7 @@ WatchScrollPage {
         systemName: "plus.circle.fill"
         tint: TalliskPalette.forest
         prominent: true
-        onClicked: page.navigation.presentSheet(Qt.resolvedUrl("WatchAddTransactionView.qml"), {})
+        onClicked: page.addTransaction()
     }
 
     Column {
@@ -193,7 +198,7 @@ WatchScrollPage {
             id: recentRow
             required property var modelData
             objectName: "recentRow"
-            width: page.flickable.width - 2 * Dims.pageInsetX
+            width: page.rowWidth
             spacing: Dims.rowSpacing
 
             CategoryIconView {
@@ -214,13 +219,13 @@ WatchScrollPage {
                     text: recentRow.modelData.categoryName
                     textStyle: "caption"
                 }
-                WatchText {
+                MoneyText {
                     objectName: "recentAmount"
                     width: parent.width
-                    text: recentRow.modelData.amountText
+                    amount: recentRow.modelData.amountText
                     textStyle: "caption2"
                     font.weight: Font.DemiBold
-                    color: recentRow.modelData.isIncome ? TalliskPalette.income : Theme.secondaryText
+                    color: recentRow.modelData.isIncome ? Theme.incomeText : Theme.secondaryText
                 }
             }
         }

@@ -23,7 +23,7 @@ Item {
         anchors.fill: parent
         visible: badge.hasContainer
         radius: width / 2
-        color: Theme.withOpacity(badge.tint, 0.12)
+        color: Theme.withOpacity(badge.tint, Theme.badgeFillOpacity)
     }
 
     Text {

@@ -1,8 +1,10 @@
 pragma Singleton
 import QtQuick
 
-// Every size on screen, from the screen's own size. The reference is a 198 × 242 point screen;
-// a round screen keeps its content inside the square inscribed in the circle.
+// Every size on screen, from the screen's own size. The reference is a 198 × 242 point screen. On a
+// round screen scrolling rows keep small side insets and use the width of the circle where they pass;
+// the page's top and bottom padding let the first and the last row rest where the circle is as wide
+// as they are.
 QtObject {
     id: dims
 
@@ -16,21 +18,39 @@ QtObject {
         return points * scale
     }
 
+    readonly property real radius: Math.min(screenWidth, screenHeight) / 2
     // The part of a round screen a square inscribed in it leaves on each side.
-    readonly property real roundInset: round ? Math.min(screenWidth, screenHeight) * (1 - Math.SQRT1_2) / 2 : 0
+    readonly property real roundInset: round ? radius * (1 - Math.SQRT1_2) : 0
+
+    // Half the width of the circle at `offset` from its centre line; the whole half width on a
+    // rectangular screen.
+    function halfChord(offset) {
+        if (!round)
+            return screenWidth / 2
+        return Math.sqrt(Math.max(0, radius * radius - offset * offset))
+    }
+    // How far from the centre line a row as wide as the page's column stays inside the circle.
+    readonly property real rowReach: Math.sqrt(Math.max(0, radius * radius - Math.pow(screenWidth / 2 - pageInsetX, 2)))
 
     // Page edges.
-    readonly property real pageInsetX: round ? roundInset : pt(5)
-    readonly property real pageInsetTop: round ? roundInset * 0.5 : pt(2)
-    readonly property real pageInsetBottom: round ? roundInset + pt(6) : pt(10)
+    readonly property real pageInsetX: round ? pt(14) : pt(5)
+    readonly property real pageInsetTop: round ? Math.max(pt(2), screenHeight / 2 - rowReach - headerInsetTop - headerHeight) : pt(2)
+    readonly property real pageInsetBottom: round ? screenHeight / 2 - rowReach : pt(10)
 
     // Navigation header.
     readonly property real headerHeight: pt(30)
-    readonly property real headerInsetX: round ? roundInset + pt(8) : pt(5)
+    readonly property real headerInsetX: round ? roundInset + pt(12) : pt(5)
     readonly property real headerInsetTop: round ? roundInset * 0.55 : 0
 
-    // Touch targets: nothing a finger presses is smaller than this.
+    // Touch targets: buttons and rows take this height; nothing a finger presses is smaller than
+    // `minimumTarget`.
     readonly property real touchTarget: pt(40)
+    readonly property real minimumTarget: pt(34)
+
+    // The number pad: the gap between keys and the height of the typed amount.
+    readonly property real keyGap: pt(3)
+    readonly property real keypadDisplayHeight: pt(30)
+    readonly property real keyRadiusRatio: 2.6
 
     // Spacing of the screens' columns and rows.
     readonly property real stackSpacing: pt(12)
@@ -50,6 +70,9 @@ QtObject {
     readonly property real controlPaddingX: pt(10)
     readonly property real controlPaddingY: pt(8)
     readonly property real formSpacing: pt(6)
+    // A picker's rows leave their text as much room as they can.
+    readonly property real choicePaddingX: pt(7)
+    readonly property real choiceSpacing: pt(5)
     readonly property real hairline: Math.max(1, pt(0.5))
 
     // Category badges.

@@ -2,25 +2,33 @@ import QtQuick
 import QtQuick.Controls.Basic as Basic
 import TalliskWatch.Components
 
-// A form row: its label above the value, on a platter; tapping opens what changes the value.
+// A form row: its label above the value, on a platter; tapping opens what changes the value. A row
+// that cannot be changed (not interactive, or disabled) shows its value as plainly, without the chevron.
+// With `badgeEmoji` or `badgeSymbol` a category badge stands before the value.
 Basic.AbstractButton {
     id: row
 
     property string label
     property string value
-    property string emoji
+    // Shown in the secondary colour while the value is empty.
+    property string placeholder
     property bool interactive: true
+    property string badgeEmoji
+    property string badgeSymbol
+    property color badgeTint: Theme.tint
+
+    readonly property bool changeable: interactive && enabled
+    readonly property bool hasBadge: badgeEmoji !== "" || badgeSymbol !== ""
 
     implicitWidth: Dims.touchTarget * 3
     implicitHeight: Math.max(Dims.touchTarget, column.implicitHeight + 2 * Dims.controlPaddingY)
     leftPadding: Dims.controlPaddingX
     rightPadding: Dims.controlPaddingX
     hoverEnabled: false
-    opacity: enabled ? 1 : 0.45
 
     background: Rectangle {
         radius: Dims.controlRadius
-        color: row.down && row.interactive ? Theme.surfacePressed : Theme.surface
+        color: row.down && row.changeable ? Theme.surfacePressed : Theme.surface
     }
 
     contentItem: Item {
@@ -31,21 +39,39 @@ Basic.AbstractButton {
             width: parent.width - (chevron.visible ? chevron.width + Dims.rowSpacing : 0)
             spacing: Dims.rowTextSpacing
             WatchText {
+                objectName: row.objectName + "Label"
                 width: parent.width
                 text: row.label
                 textStyle: "caption2"
                 color: Theme.secondaryText
             }
-            WatchText {
-                objectName: row.objectName + "Value"
+            Row {
                 width: parent.width
-                text: row.value
-                textStyle: "body"
+                spacing: Dims.labelIconSpacing * 2
+                CategoryIconView {
+                    id: badge
+                    objectName: row.objectName + "Badge"
+                    visible: row.hasBadge
+                    anchors.verticalCenter: parent.verticalCenter
+                    systemName: row.badgeSymbol
+                    emoji: row.badgeEmoji
+                    tint: row.badgeTint
+                    size: row.badgeEmoji !== "" ? Dims.badgeEmoji : Dims.badgeSymbol
+                    containerSize: Dims.badgeContainer
+                }
+                WatchText {
+                    objectName: row.objectName + "Value"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - (badge.visible ? badge.width + parent.spacing : 0)
+                    text: row.value !== "" ? row.value : row.placeholder
+                    color: row.value !== "" ? Theme.primaryText : Theme.secondaryText
+                    textStyle: "body"
+                }
             }
         }
         SymbolIcon {
             id: chevron
-            visible: row.interactive
+            visible: row.changeable
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             name: "chevron.right"

@@ -1,8 +1,8 @@
 import QtQuick
 import TalliskWatch.Components
 
-// A label: a symbol and a title in one line. With a TintedIconLabelStyle only the symbol takes the
-// style's tint.
+// A label: a symbol and a title; a long title takes a second line. With a TintedIconLabelStyle only
+// the symbol takes the style's tint.
 Row {
     id: label
 
@@ -11,7 +11,7 @@ Row {
     property string textStyle: "body"
     property color color: Theme.primaryText
     property TintedIconLabelStyle labelStyle: null
-    property int maximumLineCount: 1
+    property int maximumLineCount: 2
     // Set by a parent that gives the label a fixed width.
     property real availableWidth: -1
 
@@ -20,14 +20,15 @@ Row {
     SymbolIcon {
         id: icon
         visible: label.systemName !== ""
-        anchors.verticalCenter: label.maximumLineCount === 1 ? parent.verticalCenter : undefined
+        anchors.verticalCenter: title.lineCount <= 1 ? parent.verticalCenter : undefined
         name: label.systemName
         size: Theme.textSize(label.textStyle)
         color: label.labelStyle ? label.labelStyle.tint : label.color
     }
 
     WatchText {
-        anchors.verticalCenter: label.maximumLineCount === 1 ? parent.verticalCenter : undefined
+        id: title
+        anchors.verticalCenter: lineCount <= 1 ? parent.verticalCenter : undefined
         width: label.availableWidth >= 0
                ? Math.min(implicitWidth, Math.max(0, label.availableWidth - (icon.visible ? icon.width + label.spacing : 0)))
                : implicitWidth
@@ -35,6 +36,6 @@ Row {
         textStyle: label.textStyle
         color: label.color
         wrapMode: label.maximumLineCount > 1 ? Text.Wrap : Text.NoWrap
-        maximumLineCount: label.maximumLineCount
+        lines: label.maximumLineCount
     }
 }

@@ -7,7 +7,7 @@ Basic.AbstractButton {
     id: entry
 
     property string systemName
-    property color tint: Theme.tint
+    property color tint: Theme.tintText
 
     implicitWidth: Dims.touchTarget * 3
     implicitHeight: Math.max(Dims.touchTarget, row.implicitHeight + 2 * Dims.controlPaddingY)

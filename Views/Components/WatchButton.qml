@@ -17,13 +17,13 @@ Basic.AbstractButton {
     implicitHeight: Math.max(Dims.touchTarget, content.implicitHeight + 2 * Dims.controlPaddingY)
     leftPadding: Dims.controlPaddingX
     rightPadding: Dims.controlPaddingX
-    opacity: enabled ? 1 : 0.4
+    opacity: enabled ? 1 : Theme.disabledOpacity
 
     background: Rectangle {
         radius: Dims.controlRadius
         color: button.prominent
-               ? (button.down ? Qt.darker(button.tint, 1.25) : button.tint)
-               : Theme.withOpacity(button.tint, button.down ? 0.32 : 0.2)
+               ? (button.down ? Qt.darker(button.tint, Theme.pressedDarker) : button.tint)
+               : Theme.over(button.tint, button.down ? Theme.faintFillPressedOpacity : Theme.faintFillOpacity, Theme.background)
     }
 
     contentItem: Item {

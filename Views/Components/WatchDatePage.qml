@@ -1,62 +1,93 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import TalliskWatch.Components
 
-// Day, month and year on three wheels. Every turn reports the new day at once.
-FocusScope {
+// Day, month and year on three wheels. The wheels stand on the given day the moment the page opens;
+// every turn that comes to rest reports the day the wheels show.
+WatchPage {
     id: picker
 
-    property string title
-    property QtObject environment
-    property Item navigation
     property int year: 2024
     property int month: 1
     property int day: 1
     // Short month names, January first.
     property var monthNames: []
-    property int firstYear: year - 10
-    property int lastYear: year + 1
+    // The years the wheel offers, fixed when the page opens.
+    readonly property int firstYear: initialYear - 10
+    readonly property int lastYear: initialYear + 1
     signal dayChosen(int year, int month, int day)
 
-    readonly property int daysInMonth: new Date(year, month, 0).getDate()
+    property int initialYear: 0
+    readonly property int shownYear: firstYear + yearWheel.currentIndex
+    readonly property int shownMonth: monthWheel.currentIndex + 1
+    readonly property int daysInMonth: new Date(shownYear, shownMonth, 0).getDate()
     readonly property real innerX: Dims.round ? Dims.roundInset : Dims.pageInsetX
+    readonly property real rowHeight: Math.max(Dims.minimumTarget, (height - Dims.pageInsetBottom) / 3)
 
     function report() {
-        const y = picker.firstYear + yearWheel.currentIndex
-        const m = monthWheel.currentIndex + 1
-        const days = new Date(y, m, 0).getDate()
-        picker.dayChosen(y, m, Math.min(dayWheel.currentIndex + 1, days))
+        picker.dayChosen(shownYear, shownMonth, Math.min(dayWheel.currentIndex + 1, daysInMonth))
     }
 
-    component Wheel: Basic.Tumbler {
+    // In place from the first frame, without a turn: years first, then the month, then the day,
+    // whose count depends on both.
+    Component.onCompleted: {
+        initialYear = year
+        yearWheel.place(year - firstYear)
+        monthWheel.place(month - 1)
+        dayWheel.place(day - 1)
+    }
+
+    // One wheel: the chosen row in the middle band, one row above and below it.
+    component Wheel: ListView {
         id: wheel
-        height: picker.height - Dims.pageInsetBottom
-        visibleItemCount: 3
-        wrap: false
-        delegate: Component {
-            WatchText {
-                required property var modelData
-                required property int index
-                text: modelData
-                textStyle: "headline"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                color: index === wheel.currentIndex ? Theme.primaryText : Theme.tertiaryText
-                opacity: 1.0 - Math.abs(Basic.Tumbler.displacement) / (wheel.visibleItemCount / 2)
-            }
+
+        function place(index) {
+            currentIndex = index
+            positionViewAtIndex(index, ListView.Center)
         }
-        background: Rectangle {
-            anchors.centerIn: parent
-            width: parent.width
-            height: parent.height / wheel.visibleItemCount
+
+        height: picker.rowHeight * 3
+        clip: true
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        preferredHighlightBegin: picker.rowHeight
+        preferredHighlightEnd: picker.rowHeight * 2
+        // A programmatic move jumps; only a finger turns the wheel.
+        highlightMoveDuration: 0
+        snapMode: ListView.SnapToItem
+        boundsBehavior: Flickable.StopAtBounds
+        flickDeceleration: 3000
+
+        onMovementEnded: picker.report()
+
+        Rectangle {
+            z: -1
+            parent: wheel
+            y: picker.rowHeight
+            width: wheel.width
+            height: picker.rowHeight
             radius: Dims.controlRadius
             color: Theme.control
         }
-        onMovingChanged: if (!moving) picker.report()
+    }
+
+    component WheelRow: WatchText {
+        required property int index
+        property ListView wheel
+        width: wheel ? wheel.width : 0
+        height: picker.rowHeight
+        textStyle: "headline"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.NoWrap
+        elide: Text.ElideNone
+        autoFit: false
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Theme.textSize("caption2")
+        color: wheel && index === wheel.currentIndex ? Theme.primaryText : Theme.secondaryText
     }
 
     Row {
         x: picker.innerX
+        y: Math.max(0, (picker.height - Dims.pageInsetBottom - picker.rowHeight * 3) / 2)
         width: picker.width - 2 * picker.innerX
         spacing: Dims.pt(4)
         readonly property real column: (width - 2 * spacing) / 7
@@ -66,41 +97,31 @@ FocusScope {
             objectName: "dayWheel"
             width: parent.column * 2
             model: picker.daysInMonth
-            delegate: Component {
-                WatchText {
-                    required property int index
-                    text: index + 1
-                    textStyle: "headline"
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: index === dayWheel.currentIndex ? Theme.primaryText : Theme.tertiaryText
-                }
+            delegate: WheelRow {
+                wheel: dayWheel
+                text: index + 1
             }
-            currentIndex: picker.day - 1
         }
         Wheel {
             id: monthWheel
             objectName: "monthWheel"
             width: parent.column * 2.5
             model: picker.monthNames
-            currentIndex: picker.month - 1
+            delegate: WheelRow {
+                required property string modelData
+                wheel: monthWheel
+                text: modelData
+            }
         }
         Wheel {
             id: yearWheel
             objectName: "yearWheel"
             width: parent.column * 2.5
             model: picker.lastYear - picker.firstYear + 1
-            delegate: Component {
-                WatchText {
-                    required property int index
-                    text: picker.firstYear + index
-                    textStyle: "headline"
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: index === yearWheel.currentIndex ? Theme.primaryText : Theme.tertiaryText
-                }
+            delegate: WheelRow {
+                wheel: yearWheel
+                text: picker.firstYear + index
             }
-            currentIndex: picker.year - picker.firstYear
         }
     }
 }

@@ -2,51 +2,99 @@ import QtQuick
 import QtQuick.Controls.Basic as Basic
 import TalliskWatch.Components
 
-// A compact number pad: the typed text on top, then 1–9, the decimal separator, 0 and delete.
-// Going back keeps what was typed.
-FocusScope {
+// A compact number pad: the typed amount on top, then 1–9, the decimal separator, 0 and delete, and
+// a confirm key that goes back with what was typed (as going back does). On a round screen the pad
+// takes the whole screen: the grid sits where the circle holds all of it and the confirm key beside it.
+WatchPage {
     id: pad
 
-    property string title
-    property QtObject environment
-    property Item navigation
     property string text
+    // Shown in the secondary colour while nothing is typed.
     property string placeholder: "0"
     property string separator: ","
     signal digit(int value)
     signal separatorTyped()
     signal deleted()
 
-    readonly property real keyGap: Dims.pt(4)
-    readonly property real innerX: Dims.round ? Dims.roundInset : Dims.pageInsetX
+    showsHeader: !Dims.round
+
+    readonly property real gap: Dims.keyGap
+    readonly property real innerX: Dims.pageInsetX
+    readonly property real doneWidth: Dims.round ? Dims.minimumTarget : Dims.touchTarget * 1.2
+    readonly property real doneHeight: Dims.round ? Dims.touchTarget : Dims.minimumTarget
+
+    // The grid: on a round screen as low as the circle lets its bottom corners be; otherwise under
+    // the display row, down to the page's bottom inset.
+    readonly property real keyWidth: Dims.round ? Dims.minimumTarget : (width - 2 * innerX - 2 * gap) / 3
+    readonly property real gridWidth: 3 * keyWidth + 2 * gap
+    readonly property real gridBottom: Dims.round
+        ? Dims.radius + Dims.halfChord(gridWidth / 2 + Dims.pt(2)) - Dims.pt(2)
+        : height - Dims.pageInsetBottom
+    readonly property real gridTop: Dims.round
+        ? gridBottom - 4 * Dims.minimumTarget - 3 * gap
+        : Dims.minimumTarget + gap
+    readonly property real keyHeight: (gridBottom - gridTop - 3 * gap) / 4
+
+    function done() {
+        if (pad.navigation)
+            pad.navigation.pop()
+    }
 
     WatchText {
         id: display
         objectName: "keypadDisplay"
-        x: pad.innerX
-        width: pad.width - 2 * pad.innerX
-        height: Dims.touchTarget * 0.8
-        horizontalAlignment: Text.AlignRight
-        verticalAlignment: Text.AlignVCenter
+        readonly property real displayTop: Dims.round ? Math.max(0, pad.gridTop - pad.gap - Dims.keypadDisplayHeight) : 0
+        // On a round screen the digits stand on the grid and are as wide as the circle where their tops are.
+        readonly property real available: Dims.round
+            ? 2 * Dims.halfChord(Dims.radius - (pad.gridTop - pad.gap - Theme.textSize("title3") * 1.25)) - 2 * Dims.pt(4)
+            : pad.width - 2 * pad.innerX - pad.doneWidth - pad.gap
+        x: Dims.round ? (pad.width - available) / 2 : pad.innerX
+        y: displayTop
+        width: available
+        height: Dims.round ? Dims.keypadDisplayHeight : Dims.minimumTarget
+        horizontalAlignment: Dims.round ? Text.AlignHCenter : Text.AlignRight
+        verticalAlignment: Dims.round ? Text.AlignBottom : Text.AlignVCenter
         text: pad.text !== "" ? pad.text : pad.placeholder
-        color: pad.text !== "" ? Theme.primaryText : Theme.tertiaryText
+        color: pad.text !== "" ? Theme.primaryText : Theme.secondaryText
         textStyle: "title3"
         font.weight: Font.DemiBold
+        wrapMode: Text.NoWrap
+        elide: Text.ElideNone
+        autoFit: false
         fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Theme.textSize("title3") * 0.6
+        minimumPixelSize: Theme.textSize("caption2") * 0.75
+    }
+
+    Basic.AbstractButton {
+        id: doneKey
+        objectName: "key_done"
+        text: "Готово"
+        Accessible.name: text
+        x: Dims.round ? pad.width / 2 + pad.gridWidth / 2 + pad.gap : pad.width - pad.innerX - pad.doneWidth
+        y: Dims.round ? Dims.radius - height / 2 : 0
+        width: pad.doneWidth
+        height: pad.doneHeight
+        onClicked: pad.done()
+        background: Rectangle {
+            radius: Math.min(width, height) / 2
+            color: doneKey.down ? Qt.darker(Theme.confirmFill, Theme.pressedDarker) : Theme.confirmFill
+        }
+        contentItem: Item {
+            SymbolIcon {
+                anchors.centerIn: parent
+                name: "checkmark"
+                size: Dims.iconLarge
+                color: Theme.onFill
+            }
+        }
     }
 
     Grid {
         id: keys
-        x: pad.innerX
-        anchors.top: display.bottom
-        anchors.topMargin: pad.keyGap
-        width: pad.width - 2 * pad.innerX
+        x: (pad.width - pad.gridWidth) / 2
+        y: pad.gridTop
         columns: 3
-        spacing: pad.keyGap
-        readonly property real keyWidth: (width - 2 * spacing) / 3
-        readonly property real keyHeight: Math.max(Dims.touchTarget * 0.8,
-                                                   (pad.height - display.height - pad.keyGap - 3 * spacing - Dims.pageInsetBottom) / 4)
+        spacing: pad.gap
 
         Repeater {
             model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "sep", "0", "del"]
@@ -54,8 +102,8 @@ FocusScope {
                 id: key
                 required property string modelData
                 objectName: "key_" + modelData
-                width: keys.keyWidth
-                height: keys.keyHeight
+                width: pad.keyWidth
+                height: pad.keyHeight
                 onClicked: {
                     if (modelData === "sep")
                         pad.separatorTyped()
@@ -65,7 +113,7 @@ FocusScope {
                         pad.digit(parseInt(modelData))
                 }
                 background: Rectangle {
-                    radius: height / 2.6
+                    radius: Math.min(width, height) / Dims.keyRadiusRatio
                     color: key.down ? Theme.surfacePressed : Theme.control
                 }
                 contentItem: Item {
@@ -74,6 +122,7 @@ FocusScope {
                         visible: key.modelData !== "del"
                         text: key.modelData === "sep" ? pad.separator : key.modelData
                         textStyle: "title3"
+                        wrapMode: Text.NoWrap
                     }
                     SymbolIcon {
                         anchors.centerIn: parent

@@ -17,11 +17,15 @@ FocusScope {
     property Item presenter: null
 
     readonly property int depth: view.depth
-    readonly property Item currentPage: view.currentItem
+    readonly property WatchPage currentPage: view.currentItem as WatchPage
     readonly property bool sheetShown: sheetLoader.item !== null
 
     function push(page, properties) {
         return view.push(page, withEnvironment(properties))
+    }
+    // Without the transition: for a page that opens together with the one below it.
+    function pushImmediately(page, properties) {
+        return view.push(page, withEnvironment(properties), Basic.StackView.Immediate)
     }
     function pop() {
         if (view.depth > 1)
@@ -56,6 +60,7 @@ FocusScope {
     Item {
         id: header
         objectName: "navigationHeader"
+        visible: stack.currentPage ? stack.currentPage.showsHeader : true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -67,6 +72,7 @@ FocusScope {
             id: back
             objectName: stack.depth > 1 ? "navigationBack" : "sheetCancel"
             visible: stack.depth > 1 || stack.cancelText !== ""
+            text: stack.depth > 1 ? "Назад" : stack.cancelText
             anchors.left: parent.left
             anchors.leftMargin: Dims.headerInsetX - Dims.pt(4)
             anchors.verticalCenter: parent.verticalCenter
@@ -84,21 +90,55 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     x: Dims.pt(4)
                     spacing: 0
+                    opacity: back.down ? Theme.pressedOpacity : 1
                     SymbolIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: stack.depth > 1
                         name: "chevron.left"
                         size: Dims.iconLarge
-                        color: Theme.tint
-                        opacity: back.down ? 0.5 : 1
+                        color: Theme.tintText
                     }
                     WatchText {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: stack.depth === 1
                         text: stack.cancelText
                         textStyle: "body"
-                        color: Theme.tint
-                        opacity: back.down ? 0.5 : 1
+                        color: Theme.tintText
+                        wrapMode: Text.NoWrap
+                    }
+                }
+            }
+            background: null
+        }
+
+        // The page's own button, opposite the back or cancel button.
+        Basic.AbstractButton {
+            id: pageAction
+            objectName: "navigationAction"
+            readonly property bool wanted: stack.currentPage !== null && stack.currentPage.actionSymbol !== ""
+            visible: wanted
+            enabled: wanted && stack.currentPage.actionEnabled
+            text: wanted ? stack.currentPage.actionText : ""
+            Accessible.name: text
+            anchors.right: parent.right
+            anchors.rightMargin: Dims.headerInsetX - Dims.pt(4)
+            anchors.verticalCenter: parent.verticalCenter
+            width: Dims.touchTarget
+            height: Dims.touchTarget
+            onClicked: stack.currentPage.actionTriggered()
+            contentItem: Item {
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: Dims.minimumTarget
+                    height: width
+                    radius: width / 2
+                    color: pageAction.down ? Qt.darker(Theme.confirmFill, Theme.pressedDarker) : Theme.confirmFill
+                    opacity: pageAction.enabled ? 1 : Theme.disabledOpacity
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        name: pageAction.wanted ? stack.currentPage.actionSymbol : ""
+                        size: Dims.iconLarge
+                        color: Theme.onFill
                     }
                 }
             }
@@ -108,17 +148,28 @@ FocusScope {
         WatchText {
             id: titleText
             objectName: "navigationTitle"
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
             anchors.left: back.visible ? back.right : parent.left
             anchors.leftMargin: back.visible ? Dims.pt(2) : Dims.headerInsetX
-            anchors.right: parent.right
-            anchors.rightMargin: Dims.headerInsetX
-            horizontalAlignment: Dims.round ? Text.AlignHCenter : (back.visible ? Text.AlignRight : Text.AlignLeft)
+            anchors.right: pageAction.visible ? pageAction.left : parent.right
+            anchors.rightMargin: pageAction.visible ? Dims.pt(2) : Dims.headerInsetX
+            horizontalAlignment: Dims.round || pageAction.visible ? Text.AlignHCenter : (back.visible ? Text.AlignRight : Text.AlignLeft)
+            verticalAlignment: Text.AlignVCenter
             text: stack.currentPage ? stack.currentPage.title : ""
             textStyle: "headline"
-            color: Theme.tint
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Theme.textSize("headline") * 0.75
+            color: Theme.tintText
+            // A long title shrinks, then takes a second line; where not even its smallest size fits
+            // between the header's buttons (a round sheet's), the buttons keep the header to themselves.
+            lines: 2
+            opacity: titleMetrics.advanceWidth <= width ? 1 : 0
+        }
+        TextMetrics {
+            id: titleMetrics
+            font.family: titleText.font.family
+            font.weight: titleText.font.weight
+            font.pixelSize: titleText.smallestSize
+            text: titleText.text.split(" ").reduce((a, b) => a.length >= b.length ? a : b, "")
         }
     }
 
@@ -127,7 +178,7 @@ FocusScope {
         objectName: "navigationView"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: header.bottom
+        anchors.top: header.visible ? header.bottom : parent.top
         anchors.bottom: parent.bottom
         clip: true
         focus: true

@@ -2,27 +2,27 @@ import QtQuick
 import QtQuick.Controls.Basic as Basic
 import TalliskWatch.Components
 
-// A screen of the navigation stack: a title for the header and a vertically scrolling column of
-// content, kept inside the safe part of a round screen.
-FocusScope {
+// A screen of the navigation stack with a vertically scrolling column of content. On a round screen
+// the column keeps small side insets, and its padding lets the first and the last row rest where the
+// circle is as wide as they are.
+WatchPage {
     id: page
 
-    property string title
-    // What every screen below the root shares: the store, the currency context and the sync client.
-    property QtObject environment
-    // The stack that shows this page: push(), pop(), presentSheet(), dismissSheet().
-    property Item navigation
     property real spacing: Dims.stackSpacing
     default property alias content: column.data
     readonly property alias flickable: flick
+    // The width of a row of the column.
+    readonly property real rowWidth: column.width
 
     Basic.ScrollIndicator {
         id: indicator
         parent: page
         anchors.top: page.top
         anchors.bottom: page.bottom
+        anchors.topMargin: Dims.round ? Dims.pageInsetTop : 0
+        anchors.bottomMargin: Dims.round ? Dims.pageInsetBottom : 0
         anchors.right: page.right
-        anchors.rightMargin: Dims.round ? Dims.roundInset * 0.4 : 0
+        anchors.rightMargin: Dims.round ? Dims.pageInsetX * 0.7 : 0
         orientation: Qt.Vertical
     }
 

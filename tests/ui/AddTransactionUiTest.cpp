@@ -12,15 +12,14 @@ TEST_F(AddTransactionUi, AnExpenseEnteredOnTheWatchShowsOnTheHomeScreen)
     show();
 
     tap(QStringLiteral("addTransactionButton"));
-    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("amountRow")) != nullptr; }));
-    EXPECT_FALSE(visibleItem(QStringLiteral("saveButton"))->isEnabled());
-    tap(QStringLiteral("amountRow"));
+    // A new operation starts on the amount's keypad.
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_2")) != nullptr; }));
     for (const char* key : {"key_2", "key_5", "key_0", "key_sep", "key_5"})
         tap(QString::fromLatin1(key));
     EXPECT_EQ(text(QStringLiteral("keypadDisplay")), QStringLiteral("250,5"));
     tap(QStringLiteral("navigationBack"));
-    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("amountRowValue")) == QStringLiteral("250,5"); }));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("amountRowValue")) == QStringLiteral("250,50\u00a0₽"); }));
+    EXPECT_TRUE(visibleItem(QStringLiteral("saveButton"))->isEnabled());
     tap(QStringLiteral("categoryRow"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("choice1")) != nullptr; }));
     tap(QStringLiteral("choice1"));
@@ -39,8 +38,6 @@ TEST_F(AddTransactionUi, CancelClosesTheSheetWithoutWriting)
 {
     show();
     tap(QStringLiteral("addTransactionButton"));
-    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("amountRow")) != nullptr; }));
-    tap(QStringLiteral("amountRow"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_7")) != nullptr; }));
     tap(QStringLiteral("key_7"));
     tap(QStringLiteral("navigationBack"));

@@ -19,8 +19,45 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+// The two watch faces every screen is tried on.
+struct WatchShape {
+    const char* name;
+    int width;
+    int height;
+    bool round;
+};
+inline constexpr WatchShape kRectangular{"rect", 198, 242, false};
+inline constexpr WatchShape kRound{"round", 198, 198, true};
+inline constexpr WatchShape kShapes[] = {kRectangular, kRound};
+inline void PrintTo(const WatchShape& shape, std::ostream* out) { *out << shape.name; }
+
+// QML's warnings while a test runs: a screen that warns is a screen with a fault.
+class QmlWarnings {
+public:
+    QmlWarnings() { s_current = this; m_previous = qInstallMessageHandler(&QmlWarnings::handle); }
+    ~QmlWarnings() { qInstallMessageHandler(m_previous); s_current = nullptr; }
+    const QStringList& all() const { return m_messages; }
+    void clear() { m_messages.clear(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current && type >= QtWarningMsg)
+            s_current->m_messages << message;
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+    static inline QmlWarnings* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_messages;
+};
 
 // The real app window on the offscreen platform, over in-memory stores (one per scope) and a sync
 // client with an in-memory keychain.
@@ -49,11 +86,15 @@ protected:
         Clock::setNowForTesting(std::nullopt);
     }
 
-    QQuickWindow& show()
+    QQuickWindow& show(const WatchShape& shape = kRectangular)
     {
         engine = std::make_unique<QQmlApplicationEngine>();
         AppSetup::prepareEngine(*engine);
-        engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(app.get())}});
+        this->shape = shape;
+        engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(app.get())},
+                                      {QStringLiteral("screenWidth"), shape.width},
+                                      {QStringLiteral("screenHeight"), shape.height},
+                                      {QStringLiteral("round"), shape.round}});
         engine->load(AppSetup::mainUrl());
         if (engine->rootObjects().isEmpty())
             throw std::runtime_error("main.qml did not load");
@@ -155,6 +196,69 @@ protected:
     }
     void tap(const QString& name) { tap(visibleItem(name)); }
 
+    // Whether a finger can reach the point: on the screen, and inside the circle of a round one.
+    bool onScreen(QPointF point, qreal tolerance = 0.5) const
+    {
+        if (point.x() < -tolerance || point.y() < -tolerance || point.x() > shape.width + tolerance
+            || point.y() > shape.height + tolerance)
+            return false;
+        if (!shape.round)
+            return true;
+        const qreal radius = std::min(shape.width, shape.height) / 2.0;
+        return std::hypot(point.x() - shape.width / 2.0, point.y() - shape.height / 2.0) <= radius + tolerance;
+    }
+    bool wholeOnScreen(QQuickItem* item) const
+    {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return onScreen(rect.topLeft()) && onScreen(rect.topRight()) && onScreen(rect.bottomLeft())
+            && onScreen(rect.bottomRight());
+    }
+
+    // A tap where the item is now, as a finger would without scrolling first.
+    void tapInPlace(QQuickItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        waitForStacks();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        ASSERT_TRUE(onScreen(centre)) << item->objectName().toStdString() << " is out of reach";
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        settle(30);
+    }
+    void tapInPlace(const QString& name) { tapInPlace(visibleItem(name)); }
+
+    // A finger's slow drag by `dy` points, released where it stops.
+    void drag(QQuickItem* item, qreal dy)
+    {
+        ASSERT_NE(item, nullptr);
+        const QPoint start = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+        // The events carry the delays as their time stamps: a finger's pace, not a fling.
+        const int steps = 24;
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(window, start + QPoint(0, int(std::lround(dy * i / steps))), 16);
+        const QPoint end = start + QPoint(0, int(std::lround(dy)));
+        // Held still before lifting.
+        QTest::mouseMove(window, end, 150);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end, 16);
+    }
+
+    // Every visible item of a QML or C++ type (by class name, as QML reports it), in the window.
+    QList<QQuickItem*> visibleOfType(const char* className) const
+    {
+        QList<QQuickItem*> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible() || item->opacity() <= 0)
+                return;
+            if (item->inherits(className))
+                found << item;
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        if (window)
+            walk(window->contentItem());
+        return found;
+    }
+
     // The depth of the navigation stack of the screen tree now shown.
     int depth() const
     {
@@ -174,6 +278,7 @@ protected:
         return transaction;
     }
 
+    WatchShape shape = kRectangular;
     std::unique_ptr<ServerAccountStore> account;
     std::unique_ptr<TalliskWatchApp> app;
     std::unique_ptr<QQmlApplicationEngine> engine;

@@ -335,7 +335,8 @@ TEST_F(AddTransactionModelTest, TheKeypadFollowsTheLocalesDecimalSeparator)
         const char* text;
         double amount;
     };
-    for (const Step& step : {Step{"ru_RU", "12.345", "12,345", 12.345}, Step{"en_US", "0.5", "0.5", 0.5},
+    // Cents are the finest step: a third fraction digit is not taken.
+    for (const Step& step : {Step{"ru_RU", "12.345", "12,34", 12.34}, Step{"en_US", "0.5", "0.5", 0.5},
                              Step{"ru_RU", ".5<<7", "7", 7}, Step{"de_DE", "007..1", "7,1", 7.1},
                              Step{"en_US", "99<<<", "", 0}}) {
         DeviceLocale::setForTesting(QString::fromLatin1(step.locale));
@@ -350,6 +351,27 @@ TEST_F(AddTransactionModelTest, TheKeypadFollowsTheLocalesDecimalSeparator)
         }
         EXPECT_EQ(form->amountText(), QString::fromUtf8(step.text)) << step.keys;
         EXPECT_DOUBLE_EQ(form->amount(), step.amount) << step.keys;
+    }
+}
+
+TEST_F(AddTransactionModelTest, TheKeypadDisplayGroupsDigitsAsTheLocaleWrites)
+{
+    struct Step {
+        const char* locale;
+        const char* keys;
+        const char* display;
+    };
+    for (const Step& step : {Step{"ru_RU", "1234567.5", "1\u00a0234\u00a0567,5"}, Step{"en_US", "1234.", "1,234."},
+                             Step{"de_DE", "999", "999"}, Step{"ru_RU", ".05", "0,05"}}) {
+        DeviceLocale::setForTesting(QString::fromLatin1(step.locale));
+        auto form = open(account());
+        for (const char* key = step.keys; *key; ++key) {
+            if (*key == '.')
+                form->typeSeparator();
+            else
+                form->typeDigit(*key - '0');
+        }
+        EXPECT_EQ(form->amountDisplay(), QString::fromUtf8(step.display)) << step.keys;
     }
 }
 

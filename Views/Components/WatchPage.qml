@@ -1,0 +1,20 @@
+import QtQuick
+import TalliskWatch.Components
+
+// A screen of the navigation stack: what the stack's header shows for it, and what the stack hands it.
+FocusScope {
+    property string title
+    // What every screen below the root shares: the store, the currency context and the sync client.
+    property QtObject environment
+    // The WatchNavigationStack that shows this page: push(), pop(), presentSheet(), dismiss(). Untyped
+    // because the stack's own type refers to this one.
+    property var navigation
+    // False: the page takes the whole screen and the header stands aside.
+    property bool showsHeader: true
+    // A button in the header's trailing place (the toolbar's confirmation position): its symbol, the
+    // words it stands for, whether it can be pressed. No symbol, no button.
+    property string actionSymbol
+    property string actionText
+    property bool actionEnabled: true
+    signal actionTriggered()
+}
