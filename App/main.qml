@@ -36,12 +36,16 @@ Window {
             active = true
         }
 
+        // The Loader builds the tree in a context of its own, which a bound component may not be
+        // created in: this component reaches the window unbound.
+        // qmllint disable unqualified
         sourceComponent: Component {
             WatchRootView {
                 store: window.app.store
                 account: window.app.account
             }
         }
+        // qmllint enable unqualified
     }
 
     // On a round screen, what lies outside the circle.

@@ -24,3 +24,8 @@ if(TALLISK_UI_TEST_SOURCES)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${TALLISK_TEST_ENV}" TIMEOUT 300)
 endif()
+
+# Every QML file of the app and its components passes qmllint without a warning.
+if(EXISTS ${CMAKE_SOURCE_DIR}/App/CMakeLists.txt)
+  add_test(NAME qmllint COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target all_qmllint)
+endif()

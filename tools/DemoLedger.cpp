@@ -36,7 +36,10 @@ std::shared_ptr<FinanceTransaction> operation(const QUuid& id, double amount, In
 
 } // namespace
 
+const QUuid kLongExpense(QStringLiteral("{6f1c2d3e-0000-4000-8000-00000000e0ff}"));
+
 QString expenseID() { return lower(kExpense); }
+QString longExpenseID() { return lower(kLongExpense); }
 QString adjustmentID() { return lower(kAdjustment); }
 
 void fill(RecordContext& context, int operations, Instant now)
@@ -138,6 +141,30 @@ void fill(RecordContext& context, int operations, Instant now)
                                 QString::fromLatin1(accounts[0].id), std::nullopt, now);
     adjustment->setIsBalanceAdjustment(true);
     context.insert(adjustment);
+}
+
+void fillLongValues(RecordContext& context, Instant now)
+{
+    auto gifts = std::make_shared<CustomCategory>(QUuid(QStringLiteral("{c0ffee00-0000-4000-8000-000000000040}")),
+                                                  QStringLiteral("Подарки коллегам и друзьям на праздники!"),
+                                                  QStringLiteral("gift.fill"), QStringLiteral("🎁"), QStringLiteral("pink"),
+                                                  TransactionKind::expense, now - std::chrono::hours(24), now);
+    gifts->setSyncID(QStringLiteral("c0ffee00-0000-4000-8000-000000000040"));
+    context.insert(gifts);
+    const FinanceCategory category = gifts->financeCategory();
+
+    auto rate = std::make_shared<ExchangeRate>(QStringLiteral("r0000000-0000-4000-8000-0000000000ff"), now);
+    rate->setFrom(QStringLiteral("RUB"));
+    rate->setTo(QStringLiteral("XPF"));
+    rate->setRate(QStringLiteral("1.2"));
+    rate->setDate(now - std::chrono::hours(24));
+    context.insert(rate);
+
+    context.insert(operation(QUuid(QStringLiteral("{6f1c2d3e-0000-4000-8000-00000000e0fe}")), 999999999999.99,
+                             now - std::chrono::hours(1), FinanceCategory::incomeCategories().front(), TransactionKind::income,
+                             std::nullopt, std::nullopt, now));
+    context.insert(operation(kLongExpense, 999999999999.99, now - std::chrono::minutes(20), category, TransactionKind::expense,
+                             std::nullopt, QStringLiteral("RUB"), now));
 }
 
 } // namespace DemoLedger

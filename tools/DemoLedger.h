@@ -17,4 +17,9 @@ void fill(RecordContext& context, int operations, Instant now);
 QString expenseID();
 QString adjustmentID();
 
+// Values at the edge of what the screens show: a 40-character category with an emoji, an income
+// and an expense of 999 999 999 999,99 (the expense in roubles, with a rate to the base currency).
+void fillLongValues(RecordContext& context, Instant now);
+QString longExpenseID();
+
 } // namespace DemoLedger

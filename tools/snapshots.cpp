@@ -16,6 +16,8 @@
 #include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/TalliskModelContainer.h"
+#include "App/CurrencyContextProvider.h"
+#include "Shared/LedgerSelection.h"
 #include "tools/DemoLedger.h"
 
 #include <QDateTime>
@@ -49,10 +51,13 @@ constexpr ScreenShape kShapes[] = {{"rect", 198, 242, false}, {"round", 198, 198
 
 struct Shot {
     QString name;
-    // "push" or "sheet", and the screen's file.
+    // "push", "sheet", "sheet-form" (a new operation's form, its keypad put away) or "scroll", and
+    // the screen's file.
     QString how;
     QString screen;
     QVariantMap properties;
+    // Then a tap on the row of this name, which opens its page.
+    QString then = {};
     // Brings the shown screen into the state to draw, once it is there.
     std::function<void(QQuickWindow&)> prepare = {};
 };
@@ -69,6 +74,22 @@ void settle(QQuickWindow& window)
 }
 
 QObject* findByName(QObject& root, const QString& name) { return root.findChild<QObject*>(name); }
+
+// The shown item of that name, the topmost one when several exist.
+QQuickItem* visibleItem(QQuickWindow& window, const QString& name)
+{
+    QQuickItem* found = nullptr;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found = item;
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    walk(window.contentItem());
+    return found;
+}
 
 // Scrolls the page on top to its end (1) or back to its start (0).
 void scrollToEnd(QQuickWindow& window, qreal fraction)
@@ -171,7 +192,7 @@ int main(int argc, char** argv)
         shots.push_back({QString::fromLatin1(screen).mid(5).chopped(4).toLower(), QStringLiteral("push"),
                          QString::fromLatin1(screen), {}});
     shots.push_back({QStringLiteral("balanceadjustment-difference"), QStringLiteral("push"), QStringLiteral("WatchBalanceAdjustmentView"),
-                     {}, [](QQuickWindow& window) {
+                     {}, {}, [](QQuickWindow& window) {
                          auto* adjustment = shownModel<BalanceAdjustmentModel>(window, QStringLiteral("WatchBalanceAdjustmentView"));
                          if (adjustment) {
                              adjustment->setDesired(adjustment->current() + 12345.6);
@@ -179,6 +200,11 @@ int main(int argc, char** argv)
                          }
                      }});
     shots.push_back({QStringLiteral("add-new"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"), {}});
+    shots.push_back({QStringLiteral("add-form"), QStringLiteral("sheet-form"), QStringLiteral("WatchAddTransactionView"), {}});
+    shots.push_back({QStringLiteral("add-categories"), QStringLiteral("sheet-form"), QStringLiteral("WatchAddTransactionView"), {},
+                     QStringLiteral("categoryRow")});
+    shots.push_back({QStringLiteral("add-date"), QStringLiteral("sheet-form"), QStringLiteral("WatchAddTransactionView"), {},
+                     QStringLiteral("dateRow")});
     shots.push_back({QStringLiteral("add-edit"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
                      {{QStringLiteral("transactionID"), DemoLedger::expenseID()}}});
     shots.push_back({QStringLiteral("add-edit-adjustment"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
@@ -186,6 +212,8 @@ int main(int argc, char** argv)
 
     QList<QImage> homes;
     int written = 0;
+    // Every shot in both modes and on both faces; `prefix` names the set.
+    const auto render = [&](const QString& prefix, const std::vector<Shot>& shots) -> bool {
     for (const char* theme : {"light", "dark"}) {
         preferences.setString(TalliskWatchApp::appThemeKey, QString::fromLatin1(theme));
         for (const ScreenShape& shape : kShapes) {
@@ -199,18 +227,18 @@ int main(int argc, char** argv)
             auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
             if (!window) {
                 std::fputs("snapshots: the app's window did not load\n", stderr);
-                return 1;
+                return false;
             }
             for (const Shot& shot : shots) {
                 QObject* navigation = findByName(*window, QStringLiteral("navigation"));
                 if (!navigation) {
                     std::fputs("snapshots: no navigation stack\n", stderr);
-                    return 1;
+                    return false;
                 }
                 const QUrl url(QStringLiteral("qrc:/TalliskWatch/Screens/%1.qml").arg(shot.screen));
                 if (shot.how == QLatin1String("push"))
                     QMetaObject::invokeMethod(navigation, "push", Q_ARG(QVariant, url), Q_ARG(QVariant, shot.properties));
-                else if (shot.how == QLatin1String("sheet"))
+                else if (shot.how.startsWith(QLatin1String("sheet")))
                     QMetaObject::invokeMethod(navigation, "presentSheet", Q_ARG(QVariant, url), Q_ARG(QVariant, shot.properties));
                 else if (shot.how == QLatin1String("scroll"))
                     scrollToEnd(*window, 1);
@@ -219,21 +247,31 @@ int main(int argc, char** argv)
                     shot.prepare(*window);
                     settle(*window);
                 }
+                if (shot.how == QLatin1String("sheet-form")) {
+                    if (QObject* sheet = findByName(*window, QStringLiteral("sheetStack")))
+                        QMetaObject::invokeMethod(sheet, "pop");
+                    settle(*window);
+                }
+                if (!shot.then.isEmpty()) {
+                    if (QQuickItem* row = visibleItem(*window, shot.then))
+                        QMetaObject::invokeMethod(row, "clicked");
+                    settle(*window);
+                }
 
                 const QImage image = window->grabWindow();
-                const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(output, shot.name, QString::fromLatin1(theme),
-                                                                           QString::fromLatin1(shape.name));
+                const QString file = QStringLiteral("%1/%2%3-%4-%5.png").arg(output, prefix, shot.name, QString::fromLatin1(theme),
+                                                                             QString::fromLatin1(shape.name));
                 if (image.isNull() || !image.save(file)) {
                     std::fprintf(stderr, "snapshots: could not write %s\n", qPrintable(file));
-                    return 1;
+                    return false;
                 }
                 ++written;
-                if (shot.name == QLatin1String("home"))
+                if (prefix.isEmpty() && shot.name == QLatin1String("home"))
                     homes << image;
 
                 if (shot.how == QLatin1String("push"))
                     QMetaObject::invokeMethod(navigation, "pop");
-                else if (shot.how == QLatin1String("sheet"))
+                else if (shot.how.startsWith(QLatin1String("sheet")))
                     QMetaObject::invokeMethod(navigation, "dismissSheet");
                 else if (shot.how == QLatin1String("scroll"))
                     scrollToEnd(*window, 0);
@@ -241,6 +279,29 @@ int main(int argc, char** argv)
             }
         }
     }
+    return true;
+    };
+    if (!render(QString(), shots))
+        return 1;
+
+    // Long values: a 40-character category, 999 999 999 999,99 ₽, and a base currency whose symbol
+    // is long ("CFPF"), on a store of their own.
+    preferences.setString(LedgerSelection::scopeKey, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    preferences.setString(CurrencyContextProvider::currencyCodeKey, QStringLiteral("XPF"));
+    DemoLedger::fillLongValues(app.store()->context(), Clock::now());
+    app.store()->context().save();
+    const std::vector<Shot> longShots{
+        {QStringLiteral("home"), QString(), QString(), {}, {}},
+        {QStringLiteral("home-end"), QStringLiteral("scroll"), QString(), {}, {}},
+        {QStringLiteral("add-edit"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
+         {{QStringLiteral("transactionID"), DemoLedger::longExpenseID()}}, {}},
+        {QStringLiteral("add-edit-keypad"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
+         {{QStringLiteral("transactionID"), DemoLedger::longExpenseID()}}, QStringLiteral("amountRow")},
+        {QStringLiteral("add-edit-categories"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
+         {{QStringLiteral("transactionID"), DemoLedger::longExpenseID()}}, QStringLiteral("categoryRow")},
+    };
+    if (!render(QStringLiteral("long-"), longShots))
+        return 1;
 
     // The home screen in all four looks side by side, for the README.
     int width = 0;

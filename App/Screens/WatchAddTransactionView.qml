@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import TalliskWatch
@@ -23,14 +24,20 @@ WatchScrollPage {
             page.navigation.dismiss()
     }
 
+    // Once the sheet's own push is over.
     Component.onCompleted: {
         if (page.transactionID === "")
-            Qt.callLater(function() { page.navigation.pushImmediately(keypad, {}) })
+            openKeypad.start()
+    }
+    Timer {
+        id: openKeypad
+        interval: 0
+        onTriggered: page.navigation.pushImmediately(keypad, {})
     }
 
     AddTransactionModel {
         id: form
-        environment: page.environment
+        environment: page.environment as ScreenEnvironment
     }
 
     Column {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import TalliskWatch
@@ -20,7 +21,7 @@ WatchScrollPage {
 
     HomeScreenModel {
         id: home
-        environment: page.environment
+        environment: page.environment as ScreenEnvironment
         active: page.Basic.StackView.status === Basic.StackView.Active
     }
 

@@ -41,6 +41,9 @@ QtObject {
     readonly property real headerHeight: pt(30)
     readonly property real headerInsetX: round ? roundInset + pt(12) : pt(5)
     readonly property real headerInsetTop: round ? roundInset * 0.55 : 0
+    // How far a header button's target reaches past its glyph, and the gap to the title.
+    readonly property real headerButtonSlack: pt(4)
+    readonly property real headerTitleGap: pt(2)
 
     // Touch targets: buttons and rows take this height; nothing a finger presses is smaller than
     // `minimumTarget`.
@@ -51,6 +54,11 @@ QtObject {
     readonly property real keyGap: pt(3)
     readonly property real keypadDisplayHeight: pt(30)
     readonly property real keyRadiusRatio: 2.6
+    // What a round pad keeps clear of the circle's edge.
+    readonly property real keypadEdgeMargin: pt(2)
+    // The rectangular pad's confirm key, wider than a digit's target.
+    readonly property real doneKeyWidth: pt(48)
+    readonly property real wheelSpacing: pt(4)
 
     // Spacing of the screens' columns and rows.
     readonly property real stackSpacing: pt(12)

@@ -31,6 +31,8 @@ Basic.AbstractButton {
         color: row.down && row.changeable ? Theme.surfacePressed : Theme.surface
     }
 
+    // Built at once: the control takes its size from this content.
+    // qmllint disable deferred-property-id
     contentItem: Item {
         implicitHeight: column.implicitHeight
         Column {

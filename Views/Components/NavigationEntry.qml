@@ -19,6 +19,8 @@ Basic.AbstractButton {
         color: entry.down ? Theme.surfacePressed : Theme.surface
     }
 
+    // Built at once: the control takes its size from this content.
+    // qmllint disable deferred-property-id
     contentItem: Item {
         implicitHeight: row.implicitHeight
         Row {

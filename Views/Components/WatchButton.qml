@@ -26,6 +26,8 @@ Basic.AbstractButton {
                : Theme.over(button.tint, button.down ? Theme.faintFillPressedOpacity : Theme.faintFillOpacity, Theme.background)
     }
 
+    // Built at once: the control takes its size from this content.
+    // qmllint disable deferred-property-id
     contentItem: Item {
         implicitHeight: content.implicitHeight
         IconLabel {

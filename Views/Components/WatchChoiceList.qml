@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import TalliskWatch.Components
@@ -56,6 +57,8 @@ WatchScrollPage {
                                   option.down ? Theme.faintFillPressedOpacity : Theme.faintFillOpacity, Theme.background)
             }
 
+            // Built at once: the control takes its size from this content.
+            // qmllint disable deferred-property-id
             contentItem: Item {
                 implicitHeight: content.implicitHeight
                 Row {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import TalliskWatch.Components
 
@@ -89,7 +90,7 @@ WatchPage {
         x: picker.innerX
         y: Math.max(0, (picker.height - Dims.pageInsetBottom - picker.rowHeight * 3) / 2)
         width: picker.width - 2 * picker.innerX
-        spacing: Dims.pt(4)
+        spacing: Dims.wheelSpacing
         readonly property real column: (width - 2 * spacing) / 7
 
         Wheel {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import TalliskWatch.Components
@@ -20,7 +21,7 @@ WatchPage {
 
     readonly property real gap: Dims.keyGap
     readonly property real innerX: Dims.pageInsetX
-    readonly property real doneWidth: Dims.round ? Dims.minimumTarget : Dims.touchTarget * 1.2
+    readonly property real doneWidth: Dims.round ? Dims.minimumTarget : Dims.doneKeyWidth
     readonly property real doneHeight: Dims.round ? Dims.touchTarget : Dims.minimumTarget
 
     // The grid: on a round screen as low as the circle lets its bottom corners be; otherwise under
@@ -28,7 +29,7 @@ WatchPage {
     readonly property real keyWidth: Dims.round ? Dims.minimumTarget : (width - 2 * innerX - 2 * gap) / 3
     readonly property real gridWidth: 3 * keyWidth + 2 * gap
     readonly property real gridBottom: Dims.round
-        ? Dims.radius + Dims.halfChord(gridWidth / 2 + Dims.pt(2)) - Dims.pt(2)
+        ? Dims.radius + Dims.halfChord(gridWidth / 2 + Dims.keypadEdgeMargin) - Dims.keypadEdgeMargin
         : height - Dims.pageInsetBottom
     readonly property real gridTop: Dims.round
         ? gridBottom - 4 * Dims.minimumTarget - 3 * gap
@@ -46,7 +47,7 @@ WatchPage {
         readonly property real displayTop: Dims.round ? Math.max(0, pad.gridTop - pad.gap - Dims.keypadDisplayHeight) : 0
         // On a round screen the digits stand on the grid and are as wide as the circle where their tops are.
         readonly property real available: Dims.round
-            ? 2 * Dims.halfChord(Dims.radius - (pad.gridTop - pad.gap - Theme.textSize("title3") * 1.25)) - 2 * Dims.pt(4)
+            ? 2 * Dims.halfChord(Dims.radius - (pad.gridTop - pad.gap - Theme.textSize("title3") * 1.25)) - 2 * Dims.keypadEdgeMargin
             : pad.width - 2 * pad.innerX - pad.doneWidth - pad.gap
         x: Dims.round ? (pad.width - available) / 2 : pad.innerX
         y: displayTop

@@ -13,8 +13,8 @@ FocusScope {
     property var initialProperties: ({})
     // When set, the root page shows this button in the header's leading place (a sheet's cancel).
     property string cancelText: ""
-    // The stack that presented this one as a sheet.
-    property Item presenter: null
+    // The WatchNavigationStack that presented this one as a sheet (untyped: a stack of the same type).
+    property var presenter: null
 
     readonly property int depth: view.depth
     readonly property WatchPage currentPage: view.currentItem as WatchPage
@@ -41,8 +41,13 @@ FocusScope {
         })
     }
     function dismissSheet() {
-        // Later, so that a sheet can close itself from its own button's click.
-        Qt.callLater(function() { sheetLoader.source = "" })
+        closeSheet.start()
+    }
+    // Later, so that a sheet can close itself from its own button's click.
+    Timer {
+        id: closeSheet
+        interval: 0
+        onTriggered: sheetLoader.source = ""
     }
     // Closes the sheet this stack is shown in.
     function dismiss() {
@@ -74,21 +79,23 @@ FocusScope {
             visible: stack.depth > 1 || stack.cancelText !== ""
             text: stack.depth > 1 ? "Назад" : stack.cancelText
             anchors.left: parent.left
-            anchors.leftMargin: Dims.headerInsetX - Dims.pt(4)
+            anchors.leftMargin: Dims.headerInsetX - Dims.headerButtonSlack
             anchors.verticalCenter: parent.verticalCenter
             height: Dims.touchTarget
-            width: Math.max(Dims.touchTarget, backContent.implicitWidth + Dims.pt(8))
+            width: Math.max(Dims.touchTarget, backContent.implicitWidth + 2 * Dims.headerButtonSlack)
             onClicked: {
                 if (stack.depth > 1)
                     stack.pop()
                 else
                     stack.dismiss()
             }
+            // Built at once: the control takes its size from this content.
+            // qmllint disable deferred-property-id
             contentItem: Item {
                 Row {
                     id: backContent
                     anchors.verticalCenter: parent.verticalCenter
-                    x: Dims.pt(4)
+                    x: Dims.headerButtonSlack
                     spacing: 0
                     opacity: back.down ? Theme.pressedOpacity : 1
                     SymbolIcon {
@@ -121,7 +128,7 @@ FocusScope {
             text: wanted ? stack.currentPage.actionText : ""
             Accessible.name: text
             anchors.right: parent.right
-            anchors.rightMargin: Dims.headerInsetX - Dims.pt(4)
+            anchors.rightMargin: Dims.headerInsetX - Dims.headerButtonSlack
             anchors.verticalCenter: parent.verticalCenter
             width: Dims.touchTarget
             height: Dims.touchTarget
@@ -151,9 +158,9 @@ FocusScope {
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             anchors.left: back.visible ? back.right : parent.left
-            anchors.leftMargin: back.visible ? Dims.pt(2) : Dims.headerInsetX
+            anchors.leftMargin: back.visible ? Dims.headerTitleGap : Dims.headerInsetX
             anchors.right: pageAction.visible ? pageAction.left : parent.right
-            anchors.rightMargin: pageAction.visible ? Dims.pt(2) : Dims.headerInsetX
+            anchors.rightMargin: pageAction.visible ? Dims.headerTitleGap : Dims.headerInsetX
             horizontalAlignment: Dims.round || pageAction.visible ? Text.AlignHCenter : (back.visible ? Text.AlignRight : Text.AlignLeft)
             verticalAlignment: Text.AlignVCenter
             text: stack.currentPage ? stack.currentPage.title : ""

@@ -342,8 +342,7 @@ TEST_P(WristUi, EveryTargetIsAtLeast34Points)
         for (QQuickItem* button : visibleOfType("QQuickAbstractButton")) {
             EXPECT_GE(button->width(), 34) << where << ": " << button->objectName().toStdString();
             EXPECT_GE(button->height(), 34) << where << ": " << button->objectName().toStdString();
-            if (button->width() * button->height() < smallest.width() * smallest.height())
-                smallest = button->size();
+            smallest = QSizeF(std::min(smallest.width(), button->width()), std::min(smallest.height(), button->height()));
         }
     };
     show(watch());
@@ -365,7 +364,8 @@ TEST_P(WristUi, EveryTargetIsAtLeast34Points)
     QQuickItem* wheel = visibleItem(QStringLiteral("dayWheel"));
     ASSERT_NE(wheel, nullptr);
     EXPECT_GE(wheel->height() / 3, 34);
-    std::printf("smallest touch target on %s: %.0f × %.0f pt\n", watch().name, smallest.width(), smallest.height());
+    std::printf("narrowest touch target on %s: %.0f pt wide; shortest: %.0f pt tall\n", watch().name, smallest.width(),
+                smallest.height());
 }
 
 } // namespace
