@@ -90,6 +90,7 @@ WatchScrollPage {
         objectName: "amountRow"
         width: parent.width
         label: "Сумма"
+        money: true
         value: form.amountValue
         placeholder: form.amountPlaceholder
         onClicked: page.navigation.push(keypad, {})

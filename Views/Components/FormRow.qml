@@ -13,6 +13,8 @@ Basic.AbstractButton {
     // Shown in the secondary colour while the value is empty.
     property string placeholder
     property bool interactive: true
+    // The value is a money amount: it shrinks before it wraps.
+    property bool money: false
     property string badgeEmoji
     property string badgeSymbol
     property color badgeTint: Theme.tint
@@ -63,9 +65,19 @@ Basic.AbstractButton {
                 }
                 WatchText {
                     objectName: row.objectName + "Value"
+                    visible: !row.money
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - (badge.visible ? badge.width + parent.spacing : 0)
                     text: row.value !== "" ? row.value : row.placeholder
+                    color: row.value !== "" ? Theme.primaryText : Theme.secondaryText
+                    textStyle: "body"
+                }
+                MoneyText {
+                    objectName: row.objectName + "Value"
+                    visible: row.money
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - (badge.visible ? badge.width + parent.spacing : 0)
+                    amount: row.value !== "" ? row.value : row.placeholder
                     color: row.value !== "" ? Theme.primaryText : Theme.secondaryText
                     textStyle: "body"
                 }

@@ -2,7 +2,7 @@ import QtQuick
 import TalliskWatch.Components
 
 // A money amount, never cut: it shrinks to fit its width, down to the caption-2 size, and when it
-// still does not fit it wraps between digit groups, the currency symbol kept with the last digits.
+// still does not fit it wraps between digit groups (or before the currency symbol).
 // Give it a width.
 WatchText {
     id: money
@@ -14,13 +14,9 @@ WatchText {
     readonly property bool shrinks: width > 0 && metrics.advanceWidth > width
     readonly property bool wraps: shrinks && metrics.advanceWidth * smallestSize / fullSize > width
 
-    // Spaces inside the number may break; the one before a symbol never does.
+    // Lines break between digit groups and before the symbol, never inside either.
     function breakable(text) {
-        const parts = text.split("\u00a0")
-        let result = parts[0]
-        for (let i = 1; i < parts.length; ++i)
-            result += (/\d/.test(parts[i]) ? " " : "\u00a0") + parts[i]
-        return result
+        return text.split("\u00a0").join(" ")
     }
 
     text: wraps ? breakable(amount) : amount

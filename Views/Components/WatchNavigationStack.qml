@@ -134,9 +134,10 @@ FocusScope {
             height: Dims.touchTarget
             onClicked: stack.currentPage.actionTriggered()
             contentItem: Item {
+                // Drawn inside the header; the target around it is larger.
                 Rectangle {
                     anchors.centerIn: parent
-                    width: Dims.minimumTarget
+                    width: Dims.headerHeight - Dims.headerTitleGap
                     height: width
                     radius: width / 2
                     color: pageAction.down ? Qt.darker(Theme.confirmFill, Theme.pressedDarker) : Theme.confirmFill
