@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import TalliskWatch
@@ -14,7 +15,7 @@ WatchScrollPage {
 
     BalanceAdjustmentModel {
         id: adjustment
-        environment: page.environment
+        environment: page.environment as ScreenEnvironment
     }
 
     FormRow {

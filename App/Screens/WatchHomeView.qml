@@ -66,7 +66,7 @@ WatchScrollPage {
     IconLabel {
         objectName: "storeProblem"
         visible: text !== ""
-        text: page.environment && page.environment.store ? page.environment.store.problem : ""
+        text: (page.environment as ScreenEnvironment)?.store?.problem ?? ""
         systemName: "exclamationmark.triangle"
         textStyle: "caption2"
         color: TalliskPalette.expense

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import TalliskWatch
 import TalliskWatch.Components
@@ -12,7 +13,7 @@ WatchScrollPage {
 
     SettingsModel {
         id: settings
-        environment: page.environment
+        environment: page.environment as ScreenEnvironment
     }
 
     FormRow {
@@ -39,15 +40,13 @@ WatchScrollPage {
         onClicked: page.navigation.push(Qt.resolvedUrl("ServerAccountView.qml"), {})
     }
 
-    IconLabel {
+    WatchText {
         objectName: "storageLabel"
         x: Dims.controlPaddingX
-        availableWidth: parent.width - 2 * Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
         text: "Локально; синхронизация через сервер"
-        systemName: "internaldrive.fill"
         textStyle: "footnote"
         color: Theme.secondaryText
-        maximumLineCount: 2
     }
 
     FormRow {
@@ -63,6 +62,7 @@ WatchScrollPage {
         WatchChoiceList {
             title: "Валюта"
             options: settings.currencyChoices
+            textRole: "display"
             selectedIndex: settings.selectedCurrencyIndex
             onChosen: (index) => settings.chooseCurrency(index)
         }
@@ -73,6 +73,7 @@ WatchScrollPage {
         WatchChoiceList {
             title: "Тема"
             options: settings.themeChoices
+            textRole: "display"
             selectedIndex: settings.selectedThemeIndex
             onChosen: (index) => settings.chooseTheme(index)
         }
