@@ -1,6 +1,7 @@
 #include "Utilities/HomeFigures.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
+#include "Models/SpendingValues.h"
 #include "Models/TransactionValues.h"
 #include "Models/TransferValues.h"
 #include "Platform/RecordStore/LiveRows.h"
@@ -15,6 +16,9 @@ namespace {
 
 const QString kAccounts[] = {QStringLiteral("acc-rub"), QStringLiteral("ACC-USD"), QStringLiteral("acc-eur"), QString()};
 const char* const kCurrencies[] = {nullptr, "RUB", "usd", "EUR", "KZT", ""};
+// Names that differ only in case, an empty name, and one name under two looks.
+const char* const kCategories[][3] = {{"Еда", "fork.knife", "🍔"}, {"еда", "fork.knife", ""}, {"", "circle.fill", ""},
+                                      {"Такси", "car.fill", "🚕"}, {"Такси", "car", "🚗"}, {"Кафе", "cup.and.saucer.fill", "☕"}};
 
 CurrencyContext contextFor(Instant now)
 {
@@ -46,6 +50,11 @@ public:
         record->setAccountID(account.isEmpty() && pick(m_random) % 2 ? std::nullopt : std::optional<QString>(account));
         const char* currency = kCurrencies[pick(m_random) % 6];
         record->setCurrency(currency ? std::optional<QString>(QString::fromLatin1(currency)) : std::nullopt);
+        const auto& category = kCategories[pick(m_random) % 6];
+        record->setCategoryName(QString::fromUtf8(category[0]));
+        record->setCategoryIcon(QString::fromUtf8(category[1]));
+        record->setCategoryEmoji(QString::fromUtf8(category[2]));
+        record->setCategoryColorName(pick(m_random) % 2 ? QStringLiteral("orange") : QStringLiteral("auto"));
         return record;
     }
 
@@ -148,6 +157,53 @@ TEST_P(NarrowFiguresTest, PlainValuesGiveTheRecordsFiguresToTheCentAndStayLiveTh
     }
 }
 
+// Spending by category takes the first operation's looks, so both reads go in the store's order.
+TEST_P(NarrowFiguresTest, SpendingValuesGiveTheRecordsSpendingByCategoryAndStayLiveThroughRandomTurns)
+{
+    RandomLedger random(GetParam());
+    const Instant now = Clock::now();
+    const CurrencyContext currency = contextFor(now);
+    const DateInterval month{now - std::chrono::hours(24 * 30), now};
+    auto container = makeMemoryStore();
+    RecordContext& context = container->mainContext();
+    for (int i = 0; i < 300; ++i)
+        context.insert(random.transaction(now));
+    context.save();
+    finishEventLoopTurn();
+    LiveRows<SpendingValues> rows(context, SpendingValues::reading());
+
+    for (int turn = 0; turn < 25; ++turn) {
+        auto full = context.fetch(FetchDescriptor<FinanceTransaction>{});
+        const int changes = turn % 6 == 5 ? 80 : 1 + random.number(4);
+        for (int i = 0; i < changes; ++i) {
+            const int what = random.number(4);
+            if (what == 0 && !full.empty()) {
+                context.remove(full[std::size_t(random.number(int(full.size())))]);
+            } else if (what == 1 && !full.empty()) {
+                const auto& record = full[std::size_t(random.number(int(full.size())))];
+                const auto other = random.transaction(now);
+                record->setAmount(other->amount());
+                record->setKindRawValue(other->kindRawValue());
+                record->setCategoryName(other->categoryName());
+                record->setCategoryEmoji(other->categoryEmoji());
+                record->setDate(other->date());
+            } else {
+                context.insert(random.transaction(now));
+            }
+        }
+        finishEventLoopTurn();
+        full = context.fetch(FetchDescriptor<FinanceTransaction>{});
+
+        const auto expected = FinanceCalculations::spendingByCategory(full, month, currency);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(rows.rows(), LiveRows<SpendingValues>::readOnce(context, SpendingValues::reading()));
+        EXPECT_EQ(FinanceCalculations::spendingByCategory(rows.rows(), month, currency), expected);
+        EXPECT_EQ(FinanceCalculations::spendingByCategory(LiveRows<SpendingValues>::readOnce(context, SpendingValues::reading()),
+                                                          month, currency),
+                  expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, NarrowFiguresTest, ::testing::Values(1u, 2u, 3u, 17u, 4242u));
 
 TEST(LiveRows, AnEmptyCellReadsAsTheRecordsDeclaredDefault)
@@ -168,6 +224,30 @@ TEST(LiveRows, AnEmptyCellReadsAsTheRecordsDeclaredDefault)
     EXPECT_EQ(rows[0].kind(), TransactionKind::expense);
     EXPECT_EQ(rows[0].amount(), 12.5);
     EXPECT_FALSE(rows[0].accountID().has_value());
+}
+
+TEST(LiveRows, EmptyCategoryCellsReadAsTheRecordsDeclaredDefaults)
+{
+    auto container = makeMemoryStore();
+    RecordContext& context = container->mainContext();
+    auto record = std::make_shared<FinanceTransaction>();
+    record->setCategoryName(QStringLiteral("Еда"));
+    record->setCategoryIcon(QStringLiteral("fork.knife"));
+    record->setCategoryEmoji(QStringLiteral("🍔"));
+    context.insert(record);
+    context.save();
+    auto& clear = context.prepareRead(
+        "UPDATE \"FinanceTransaction\" SET \"categoryIcon\" = NULL, \"categoryEmoji\" = NULL, \"categoryColorName\" = NULL");
+    clear.run();
+    const FinanceTransaction blank{FinanceTransaction::Blank{}};
+
+    const auto rows = LiveRows<SpendingValues>::readOnce(context, SpendingValues::reading());
+
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].categoryName(), QStringLiteral("Еда"));
+    EXPECT_EQ(rows[0].categoryIcon(), blank.categoryIcon());
+    EXPECT_EQ(rows[0].categoryEmoji(), QString());
+    EXPECT_EQ(rows[0].categoryColorName(), blank.categoryColorName());
 }
 
 } // namespace
