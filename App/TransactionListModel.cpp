@@ -3,6 +3,7 @@
 #include "App/HomeScreenModel.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/Sqlite.h"
+#include "Shared/ServerSync/SyncDeletionStore.h"
 #include "Views/Components/PaletteColors.h"
 
 #include <algorithm>
@@ -15,6 +16,10 @@ constexpr const char* kRowColumns =
     "\"categoryColorName\", \"accountID\", \"currency\"";
 constexpr const char* kTable = " FROM \"FinanceTransaction\"";
 constexpr const char* kOrder = " ORDER BY \"date\" DESC, rowid ASC";
+// Rows after a known one in list order.
+constexpr const char* kAfter = "(\"date\" < ?1 OR (\"date\" = ?1 AND rowid > ?2))";
+// Texts whose verdict is kept while one search lasts; past this the verdicts start afresh.
+constexpr std::size_t kMaxVerdicts = 20000;
 
 std::optional<QString> optionalText(const SqliteStatement& stmt, int column)
 {
@@ -55,7 +60,7 @@ void TransactionListModel::followStore()
         const quint64 bit = context.entityBit(FinanceTransaction::entityDescription());
         m_storeConnection = connect(&context, &RecordContext::objectsChanged, this, [this, bit](quint64 mask) {
             if (mask & bit)
-                reload();
+                storeChanged();
         });
     }
     if (CurrencyContextProvider* provider = m_environment ? m_environment->currencyContext() : nullptr) {
@@ -86,59 +91,194 @@ void TransactionListModel::setSearchText(const QString& text)
     reload();
 }
 
-std::string TransactionListModel::kindCondition() const
+std::string TransactionListModel::where(bool after) const
 {
+    std::string conditions = after ? kAfter : "";
+    const char* kind = nullptr;
     if (m_kindFilter == QLatin1String("income"))
-        return "\"kindRawValue\" = ?";
-    if (m_kindFilter == QLatin1String("expense"))
-        return "(\"kindRawValue\" IS NULL OR \"kindRawValue\" != ?)";
-    return {};
+        kind = "\"kindRawValue\" = ?3";
+    else if (m_kindFilter == QLatin1String("expense"))
+        kind = "(\"kindRawValue\" IS NULL OR \"kindRawValue\" != ?3)";
+    if (kind)
+        conditions += (conditions.empty() ? "" : " AND ") + std::string(kind);
+    return conditions.empty() ? conditions : " WHERE " + conditions;
 }
 
-void TransactionListModel::bindKind(SqliteStatement& stmt, int parameter) const
+void TransactionListModel::bindKind(SqliteStatement& stmt) const
 {
-    if (!kindCondition().empty())
-        stmt.bind(parameter, QStringLiteral("income"));
+    if (m_kindFilter == QLatin1String("income") || m_kindFilter == QLatin1String("expense"))
+        stmt.bind(3, QStringLiteral("income"));
+}
+
+void TransactionListModel::storeChanged()
+{
+    // When this turn's only change of operations is what was deleted here, the list already shows it.
+    bool onlyRemovedHere = !m_removedHere.empty();
+    if (LedgerStore* store = m_environment ? m_environment->store() : nullptr) {
+        const EntityDescription& entity = FinanceTransaction::entityDescription();
+        for (const auto& record : store->context().recordsChangedThisTurn()) {
+            if (!onlyRemovedHere)
+                break;
+            if (&record->entity() == &entity)
+                onlyRemovedHere = record->isDeleted() && std::find(m_removedHere.begin(), m_removedHere.end(), record) != m_removedHere.end();
+        }
+    }
+    m_removedHere.clear();
+    if (!onlyRemovedHere)
+        reload();
 }
 
 void TransactionListModel::reload()
 {
+    m_changing = true;
     beginResetModel();
     m_windows.clear();
     m_windowStarts.clear();
     m_matches.clear();
+    m_scannedTo.reset();
+    m_scanDone = true;
+    m_verdicts.clear();
+    m_search.reset();
     const int before = m_count;
     m_count = 0;
     LedgerStore* store = m_environment ? m_environment->store() : nullptr;
     if (store) {
-        RecordContext& context = store->context();
-        const std::string kind = kindCondition();
-        const std::string where = kind.empty() ? std::string() : " WHERE " + kind;
         try {
             if (m_searchText.isEmpty()) {
-                SqliteStatement& count = context.prepareRead(std::string("SELECT COUNT(*)") + kTable + where);
-                bindKind(count, 1);
+                SqliteStatement& count = store->context().prepareRead(std::string("SELECT COUNT(*)") + kTable + where(false));
+                bindKind(count);
                 m_count = int(count.scalar());
             } else {
-                SqliteStatement& scan = context.prepareRead(std::string("SELECT rowid, \"categoryName\", \"note\"") + kTable + where + kOrder);
-                bindKind(scan, 1);
-                while (scan.step()) {
-                    if (scan.text(1).contains(m_searchText, Qt::CaseInsensitive) || scan.text(2).contains(m_searchText, Qt::CaseInsensitive))
-                        m_matches.push_back(scan.int64(0));
-                }
-                scan.reset();
+                m_search = std::make_unique<LocalizedSearch>(m_searchText);
+                m_scanDone = false;
+                scanForMatches(windowSize);
                 m_count = int(m_matches.size());
             }
         } catch (const std::exception&) {
             // An unreadable store shows an empty list; the next change reads it again.
             m_matches.clear();
+            m_scanDone = true;
             m_count = 0;
         }
     }
     m_windowStarts.resize(std::size_t((m_count + windowSize - 1) / windowSize));
     endResetModel();
+    m_changing = false;
     if (before != m_count)
         Q_EMIT countChanged();
+}
+
+bool TransactionListModel::matches(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    if (auto known = m_verdicts.find(text); known != m_verdicts.end())
+        return known->second;
+    if (m_verdicts.size() >= kMaxVerdicts)
+        m_verdicts.clear();
+    const bool found = m_search->foundIn(text);
+    m_verdicts.emplace(std::string(text), found);
+    return found;
+}
+
+void TransactionListModel::scanForMatches(std::size_t wanted)
+{
+    LedgerStore* store = m_environment ? m_environment->store() : nullptr;
+    if (!store || !m_search || m_scanDone)
+        return;
+    SqliteStatement& scan = store->context().prepareRead(std::string("SELECT rowid, \"date\", \"categoryName\", \"note\"") + kTable
+                                                         + where(m_scannedTo.has_value()) + kOrder);
+    if (m_scannedTo) {
+        scan.bind(1, m_scannedTo->date);
+        scan.bind(2, m_scannedTo->rowId);
+    }
+    bindKind(scan);
+    try {
+        bool more = true;
+        while (m_matches.size() < wanted && (more = scan.step())) {
+            m_scannedTo = Key{scan.int64(1), scan.int64(0)};
+            if (matches(scan.utf8(2)) || matches(scan.utf8(3)))
+                m_matches.push_back(scan.int64(0));
+        }
+        m_scanDone = !more;
+        scan.reset();
+    } catch (...) {
+        scan.reset();
+        throw;
+    }
+}
+
+bool TransactionListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_scanDone; }
+
+void TransactionListModel::fetchMore(const QModelIndex& parent)
+{
+    // Asked by a view from within the announcement of another change: the rows come on its next ask.
+    if (parent.isValid() || m_scanDone || m_changing)
+        return;
+    try {
+        scanForMatches(m_matches.size() + windowSize);
+    } catch (const std::exception&) {
+        // What was found stays listed; the next change of the store reads the list again.
+        m_scanDone = true;
+    }
+    const int found = int(m_matches.size());
+    if (found == m_count)
+        return;
+    // The last window may have been read while it was short.
+    if (m_count > 0)
+        m_windows.erase((m_count - 1) / windowSize);
+    m_changing = true;
+    beginInsertRows({}, m_count, found - 1);
+    m_count = found;
+    m_windowStarts.resize(std::size_t((m_count + windowSize - 1) / windowSize));
+    endInsertRows();
+    m_changing = false;
+    Q_EMIT countChanged();
+}
+
+void TransactionListModel::dropWindowsFrom(int window)
+{
+    m_windows.erase(m_windows.lower_bound(window), m_windows.end());
+    for (std::size_t later = std::size_t(window) + 1; later < m_windowStarts.size(); ++later)
+        m_windowStarts[later].reset();
+}
+
+bool TransactionListModel::remove(int index)
+{
+    const Row* shown = row(index);
+    LedgerStore* store = m_environment ? m_environment->store() : nullptr;
+    ServerAccountStore* account = m_environment ? m_environment->account() : nullptr;
+    if (!shown || !store || !account)
+        return false;
+    std::shared_ptr<FinanceTransaction> record;
+    try {
+        FetchDescriptor<FinanceTransaction> byID;
+        byID.predicate.push_back(Condition::equal("id", shown->id));
+        byID.limit = 1;
+        const auto found = store->context().fetch(byID);
+        if (found.empty())
+            return false;
+        record = found.front();
+    } catch (const std::exception&) {
+        return false;
+    }
+    // A deletion the server would never hear of would bring the operation back at the next pull.
+    if (!account->deletionJournal().add(QStringLiteral("transaction"), record->wireID(), Clock::now()))
+        return false;
+    store->context().remove(record);
+    m_removedHere.push_back(record);
+
+    m_changing = true;
+    beginRemoveRows({}, index, index);
+    if (!m_searchText.isEmpty())
+        m_matches.erase(m_matches.begin() + index);
+    dropWindowsFrom(index / windowSize);
+    --m_count;
+    m_windowStarts.resize(std::size_t((m_count + windowSize - 1) / windowSize));
+    endRemoveRows();
+    m_changing = false;
+    Q_EMIT countChanged();
+    return true;
 }
 
 TransactionListModel::Window TransactionListModel::loadWindow(int window) const
@@ -179,25 +319,13 @@ TransactionListModel::Window TransactionListModel::loadWindow(int window) const
         int from = window;
         while (from > 0 && !m_windowStarts[std::size_t(from)])
             --from;
-        std::string sql = std::string("SELECT ") + kRowColumns + kTable;
-        std::string conditions;
-        if (from > 0)
-            conditions = "(\"date\" < ?1 OR (\"date\" = ?1 AND rowid > ?2))";
-        const std::string kind = kindCondition();
-        if (!kind.empty()) {
-            std::string numbered = kind;
-            numbered.replace(numbered.find('?'), 1, "?3");
-            conditions += (conditions.empty() ? "" : " AND ") + numbered;
-        }
-        if (!conditions.empty())
-            sql += " WHERE " + conditions;
-        sql += std::string(kOrder) + " LIMIT ?4 OFFSET ?5";
+        const std::string sql = std::string("SELECT ") + kRowColumns + kTable + where(from > 0) + kOrder + " LIMIT ?4 OFFSET ?5";
         SqliteStatement& stmt = context.prepareRead(sql);
         if (from > 0) {
             stmt.bind(1, m_windowStarts[std::size_t(from)]->date);
             stmt.bind(2, m_windowStarts[std::size_t(from)]->rowId);
         }
-        bindKind(stmt, 3);
+        bindKind(stmt);
         stmt.bind(4, std::int64_t(windowSize));
         stmt.bind(5, std::int64_t(window - from) * windowSize);
         while (stmt.step())

@@ -2,6 +2,8 @@
 
 #include "App/ScreenEnvironment.h"
 #include "Platform/Instant.h"
+#include "Platform/LocalizedSearch.h"
+#include "Platform/RecordStore/Record.h"
 
 #include <QAbstractListModel>
 #include <QMetaObject>
@@ -12,7 +14,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class SqliteStatement;
@@ -21,8 +27,10 @@ class SqliteStatement;
 // at a time: a window is found by the position of the row before it (date, then store order), not
 // by counting from the top, and only the few windows in use are held. A kind filter narrows the
 // list in the store; a search keeps the operations whose category name, or else note, contains the
-// text in any letter case (then only the matching rows' places are held). A change of operations
-// reads the list again.
+// text as the device locale compares letters (case aside). A search list grows as it is scrolled:
+// it reads on from where it stopped until it has another window of matches, holding only the
+// matching rows' places. Deleting through the list takes the row out at once; any other change
+// of operations reads the list again.
 class TransactionListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -58,7 +66,14 @@ public:
     void setSearchText(const QString& text);
     int count() const { return m_count; }
 
+    // Deletes the operation at `row` as the user does: its deletion is journaled for the server
+    // first, then the record goes and its row with it. False, and nothing deleted, for a row out of
+    // range, without a store or sync client, or when the journal cannot be written.
+    Q_INVOKABLE bool remove(int row);
+
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -94,12 +109,24 @@ private:
         std::uint64_t lastUse = 0;
     };
 
+    struct TransparentHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
     void followStore();
+    void storeChanged();
     void reload();
+    // Reads on through the store until `wanted` matches are known or the list ends.
+    void scanForMatches(std::size_t wanted);
+    bool matches(std::string_view utf8Text);
+    // Forgets the windows from `window` on, and where the windows after it start.
+    void dropWindowsFrom(int window);
     const Row* row(int index) const;
     Window loadWindow(int window) const;
-    std::string kindCondition() const;
-    void bindKind(SqliteStatement& stmt, int parameter) const;
+    // " WHERE …" for the rows after the key in ?1 and ?2 (when `after`) of the chosen kind (?3), or nothing.
+    std::string where(bool after) const;
+    void bindKind(SqliteStatement& stmt) const;
 
     QPointer<ScreenEnvironment> m_environment;
     QList<QMetaObject::Connection> m_environmentConnections;
@@ -108,8 +135,18 @@ private:
     QString m_kindFilter;
     QString m_searchText;
     int m_count = 0;
-    // While searching: the store positions of the matching rows, in list order.
+    // While searching: the store positions of the matching rows found so far, in list order, the
+    // key of the last row looked at, and whether the list's end was reached.
     std::vector<std::int64_t> m_matches;
+    std::optional<Key> m_scannedTo;
+    bool m_scanDone = true;
+    // While a change of rows is being announced.
+    bool m_changing = false;
+    std::unique_ptr<LocalizedSearch> m_search;
+    // Whether each text seen in this search contains it: category names and many notes repeat.
+    std::unordered_map<std::string, bool, TransparentHash, std::equal_to<>> m_verdicts;
+    // Deleted through the list and already taken out of it; their announcement needs no new read.
+    std::vector<std::shared_ptr<Record>> m_removedHere;
     mutable std::map<int, Window> m_windows;
     // Of window k (k ≥ 1): the key of the last row of window k − 1, once known.
     mutable std::vector<std::optional<Key>> m_windowStarts;

@@ -1,9 +1,13 @@
 #include "App/CurrencyContextProvider.h"
 #include "App/TransactionListModel.h"
 #include "Platform/DeviceLocale.h"
+#include "Platform/HttpClient.h"
+#include "tests/support/FakeSyncServer.h"
+#include "tests/support/SyncTestSupport.h"
 #include "tests/unit/app/AppTestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 namespace {
 
@@ -48,8 +52,11 @@ protected:
         return ids;
     }
 
-    static QStringList ids(const TransactionListModel& model)
+    // Every row, the search's later windows read in as a scrolling view would.
+    static QStringList ids(TransactionListModel& model)
     {
+        while (model.canFetchMore({}))
+            model.fetchMore({});
         QStringList ids;
         for (int row = 0; row < model.rowCount(); ++row)
             ids << model.data(model.index(row), TransactionListModel::RecordIDRole).toString();
@@ -92,7 +99,9 @@ TEST_F(TransactionListModelTest, FiltersByKindAndSearchesCategoryThenNoteInAnyLe
 
     model.setKindFilter(QStringLiteral("expense"));
     EXPECT_EQ(ids(model), expectedIDs([](const FinanceTransaction& r) { return r.kindRawValue() != QLatin1String("income"); }));
-    EXPECT_TRUE(ids(model).contains(other->id().toString(QUuid::WithoutBraces)));
+    const int otherRow = int(ids(model).indexOf(other->id().toString(QUuid::WithoutBraces)));
+    ASSERT_GE(otherRow, 0);
+    EXPECT_EQ(model.data(model.index(otherRow), TransactionListModel::AmountTextRole).toString(), QStringLiteral("\u22125\u00a0₽"));
 
     model.setSearchText(QStringLiteral("коллегами"));
     EXPECT_EQ(ids(model), expectedIDs([](const FinanceTransaction& r) {
@@ -105,7 +114,141 @@ TEST_F(TransactionListModelTest, FiltersByKindAndSearchesCategoryThenNoteInAnyLe
 
     // Used exactly as typed: a trailing space must be found too.
     model.setSearchText(QStringLiteral("кафе "));
-    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(ids(model), QStringList());
+}
+
+// Kind filter and search together over a few operations: what each pair lists, newest first.
+struct FilterCase {
+    const char* name;
+    const char* kind;
+    const char16_t* search;
+    std::vector<const char16_t*> categories;
+};
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
+
+class TransactionListFilterTest : public TransactionListModelTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(TransactionListFilterTest, ListsWhatBothTestsKeep)
+{
+    const Instant now = Clock::now();
+    const auto add = [&](int minutesAgo, const char* kind, const char16_t* category, const char16_t* note) {
+        auto record = addTransaction(10, now - std::chrono::minutes(minutesAgo), TransactionKind::expense, QString::fromUtf16(category));
+        record->setKindRawValue(QString::fromLatin1(kind));
+        record->setNote(QString::fromUtf16(note));
+    };
+    add(1, "income", u"Зарплата", u"Аванс за МАРТ");
+    add(2, "expense", u"Кафе", u"");
+    add(3, "refund", u"Возврат", u"март");
+    add(4, "income", u"Подарок", u"от бабушки");
+    add(5, "expense", u"Café", u"");
+    add(6, "expense", u"Такси", u"домой ");
+    finishEventLoopTurn();
+    TransactionListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setEnvironment(&environment);
+
+    model.setKindFilter(QString::fromLatin1(GetParam().kind));
+    model.setSearchText(QString::fromUtf16(GetParam().search));
+
+    ids(model);
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.data(model.index(row), TransactionListModel::CategoryNameRole).toString();
+    QStringList expected;
+    for (const char16_t* category : GetParam().categories)
+        expected << QString::fromUtf16(category);
+    EXPECT_EQ(shown, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransactionListFilterTest,
+    ::testing::Values(FilterCase{"all", "", u"", {u"Зарплата", u"Кафе", u"Возврат", u"Подарок", u"Café", u"Такси"}},
+                      FilterCase{"incomeWithTextInAnyCase", "income", u"мАрТ", {u"Зарплата"}},
+                      FilterCase{"incomeByCategory", "income", u"ПОД", {u"Подарок"}},
+                      FilterCase{"unknownKindIsExpense", "expense", u"март", {u"Возврат"}},
+                      FilterCase{"expensesOnly", "expense", u"", {u"Кафе", u"Возврат", u"Café", u"Такси"}},
+                      FilterCase{"diacriticsCount", "", u"cafe", {}},
+                      FilterCase{"accentedFindsAccented", "", u"CAFÉ", {u"Café"}},
+                      FilterCase{"trailingSpaceMatchesOnlyASpace", "", u"домой ", {u"Такси"}},
+                      FilterCase{"trailingSpaceNotInText", "", u"кафе ", {}},
+                      FilterCase{"amountsAreNotSearched", "", u"10", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransactionListModelTest, ASearchListGrowsAWindowAtATimeAsItIsScrolled)
+{
+    fill(537);
+    TransactionListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setEnvironment(&environment);
+
+    model.setSearchText(QStringLiteral("продукты"));
+
+    EXPECT_EQ(model.rowCount(), TransactionListModel::windowSize);
+    EXPECT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 2 * TransactionListModel::windowSize);
+    EXPECT_EQ(ids(model), expectedIDs([](const FinanceTransaction& r) { return r.categoryName() == QStringLiteral("Продукты"); }));
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_LE(model.heldRowCount(), TransactionListModel::keptWindows * TransactionListModel::windowSize);
+}
+
+TEST_F(TransactionListModelTest, DeletingJournalsTheOperationBeforeItsRowGoesAndTheNextSyncSendsIt)
+{
+    FakeTalliskServer http;
+    FakeSyncServer server{http};
+    Preferences::standard().setString(ServerAccountStore::serverKey, http.address());
+    ServerAccountStore& client = account(true, 2);
+    environment.setAccount(&client);
+    fill(120);
+    TransactionListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setEnvironment(&environment);
+    model.setSearchText(QStringLiteral("Обед"));
+    const QStringList before = ids(model);
+    const int row = 7;
+    const QString deletedID = before[row];
+    auto record = context().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", QUuid(deletedID))}}).front();
+    std::vector<SyncDeletionRecord> journalWhenRemoved;
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [&] { journalWhenRemoved = client.deletionJournal().entries(); });
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    ASSERT_TRUE(model.remove(row));
+
+    ASSERT_EQ(journalWhenRemoved.size(), 1u);
+    EXPECT_EQ(journalWhenRemoved[0].entity, QStringLiteral("transaction"));
+    EXPECT_EQ(journalWhenRemoved[0].recordID, record->wireID());
+    QStringList expected = before;
+    expected.removeAt(row);
+    EXPECT_EQ(ids(model), expected);
+    finishEventLoopTurn();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(ids(model), expected);
+    EXPECT_EQ(context().count<FinanceTransaction>(), 119);
+    EXPECT_EQ(client.deletionJournal().entries().size(), 1u);
+
+    runTask(client.sync(&context()));
+
+    bool sent = false;
+    for (const SyncRequest& push : server.pushes())
+        for (const SyncChange& change : push.changes)
+            sent = sent || (change.entity == QLatin1String("transaction") && change.id == record->wireID() && change.deleted);
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(client.deletionJournal().entries().empty());
+    HttpClient::shared().clearConnectionCache();
+}
+
+TEST_F(TransactionListModelTest, WithoutASyncClientNothingIsDeleted)
+{
+    fill(3);
+    TransactionListModel model;
+    model.setEnvironment(&environment);
+
+    EXPECT_FALSE(model.remove(0));
+    EXPECT_FALSE(model.remove(5));
+
+    finishEventLoopTurn();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(context().count<FinanceTransaction>(), 3);
 }
 
 TEST_F(TransactionListModelTest, FollowsTheStoreInTheTurnItChanges)
