@@ -185,16 +185,9 @@ private:
     // Throws when the ledger or the account changed since the run started.
     void checkPin(const RunPin& pin) const;
 
-    // The parts of one sync run; each throws to end the run.
-    struct SyncScope;
-    template <class R>
-    QCoro::Task<> pushRecords(RecordContext* context, SyncScope scope);
-    QCoro::Task<> pushSettings(RecordContext* context, SyncScope scope);
-    QCoro::Task<> pushTombstones(RecordContext* context, SyncScope scope);
-    QCoro::Task<> sendPush(std::vector<SyncChange> changes, SyncScope scope);
-    QCoro::Task<> pullChanges(RecordContext* context, SyncScope scope);
-    // One push or pull of the run.
+    // One push or pull of a run.
     QCoro::Task<SyncResponse> syncCall(QByteArray body, RunPin pin);
+    friend class SyncRun;
 
     // The success body of one call; every other outcome throws. With a pin, the call belongs to a
     // sync run: it carries the pinned ledger and is checked against the pin before it is sent.
