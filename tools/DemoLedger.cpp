@@ -6,6 +6,8 @@
 #include "Models/FinanceCategory.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
+#include "Models/MonthlyBudget.h"
+#include "Platform/Calendar.h"
 
 #include <QUuid>
 
@@ -20,6 +22,20 @@ const QUuid kExpense(QStringLiteral("{6f1c2d3e-0000-4000-8000-00000000e001}"));
 const QUuid kAdjustment(QStringLiteral("{6f1c2d3e-0000-4000-8000-00000000a001}"));
 
 QString lower(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toLower(); }
+
+Instant monthStart(Instant now)
+{
+    const auto month = Calendar::monthInterval(now);
+    return month ? month->start : now;
+}
+
+std::shared_ptr<MonthlyBudget> budget(std::uint32_t n, const FinanceCategory& category, double limit, Instant now)
+{
+    const QUuid id(0xb0d9e700u + n, 0x1234, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 2);
+    auto b = std::make_shared<MonthlyBudget>(id, category.name, category.icon, category.emoji, limit, monthStart(now), now);
+    b->setSyncID(lower(id));
+    return b;
+}
 
 QUuid idFor(std::uint32_t n) { return QUuid(0x7a110000u + n, 0x1234, 0x4000, 0x80, 0, 0, 0, 0, 0, 0, 1); }
 
@@ -143,6 +159,23 @@ void fill(RecordContext& context, int operations, Instant now)
     context.insert(adjustment);
 }
 
+void addBudgets(RecordContext& context, Instant now)
+{
+    const auto& expense = FinanceCategory::expenseCategories();
+    const FinanceCategory coffee{QString(), QStringLiteral("Кофе"), QStringLiteral("cup.and.saucer.fill"), QStringLiteral("☕️"),
+                                 QStringLiteral("brown")};
+    context.insert(budget(1, expense[0], 3000, now));
+    context.insert(budget(2, coffee, 6000, now));
+    context.insert(budget(3, expense[1], 25000, now));
+    context.insert(budget(4, expense[3], 0, now));
+}
+
+void removeBudgets(RecordContext& context)
+{
+    for (const auto& b : context.fetch(FetchDescriptor<MonthlyBudget>{}))
+        context.remove(b);
+}
+
 void fillLongValues(RecordContext& context, Instant now)
 {
     auto gifts = std::make_shared<CustomCategory>(QUuid(QStringLiteral("{c0ffee00-0000-4000-8000-000000000040}")),
@@ -165,6 +198,7 @@ void fillLongValues(RecordContext& context, Instant now)
                              std::nullopt, std::nullopt, now));
     context.insert(operation(kLongExpense, 999999999999.99, now - std::chrono::minutes(20), category, TransactionKind::expense,
                              std::nullopt, QStringLiteral("RUB"), now));
+    context.insert(budget(40, category, 999999999999.99, now));
 }
 
 } // namespace DemoLedger

@@ -17,8 +17,14 @@ void fill(RecordContext& context, int operations, Instant now);
 QString expenseID();
 QString adjustmentID();
 
+// This month's limits: one overspent, two partly spent (one of the custom category with its emoji)
+// and one of 0. `removeBudgets` takes every budget away again.
+void addBudgets(RecordContext& context, Instant now);
+void removeBudgets(RecordContext& context);
+
 // Values at the edge of what the screens show: a 40-character category with an emoji, an income
-// and an expense of 999 999 999 999,99 (the expense in roubles, with a rate to the base currency).
+// and an expense of 999 999 999 999,99 (the expense in roubles, with a rate to the base currency), and
+// a limit of the same size for the long category.
 void fillLongValues(RecordContext& context, Instant now);
 QString longExpenseID();
 

@@ -60,6 +60,8 @@ struct Shot {
     QString then = {};
     // Brings the shown screen into the state to draw, once it is there.
     std::function<void(QQuickWindow&)> prepare = {};
+    // Undoes what `prepare` changed in the store, once the shot is taken.
+    std::function<void()> finish = {};
 };
 
 void settle(QQuickWindow& window)
@@ -200,6 +202,16 @@ int main(int argc, char** argv)
                          }
                      }});
     shots.push_back({QStringLiteral("add-new"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"), {}});
+    // Budgets from the first of these shots to the end of the last: the editor reads them as it opens.
+    shots.push_back({QStringLiteral("budgets-set"), QStringLiteral("push"), QStringLiteral("WatchBudgetsView"), {}, {},
+                     [&](QQuickWindow&) { DemoLedger::addBudgets(app.store()->context(), Clock::now()); }});
+    shots.push_back({QStringLiteral("budgets-set-end"), QStringLiteral("push"), QStringLiteral("WatchBudgetsView"), {}, {},
+                     [](QQuickWindow& window) { scrollToEnd(window, 1); }});
+    shots.push_back({QStringLiteral("budget-editor"), QStringLiteral("sheet"), QStringLiteral("WatchBudgetEditor"), {}});
+    shots.push_back({QStringLiteral("budget-editor-end"), QStringLiteral("sheet"), QStringLiteral("WatchBudgetEditor"), {}, {},
+                     [](QQuickWindow& window) { scrollToEnd(window, 1); }});
+    shots.push_back({QStringLiteral("budget-editor-keypad"), QStringLiteral("sheet"), QStringLiteral("WatchBudgetEditor"), {},
+                     QStringLiteral("limitRow0"), {}, [&] { DemoLedger::removeBudgets(app.store()->context()); }});
     shots.push_back({QStringLiteral("add-form"), QStringLiteral("sheet-form"), QStringLiteral("WatchAddTransactionView"), {}});
     shots.push_back({QStringLiteral("add-categories"), QStringLiteral("sheet-form"), QStringLiteral("WatchAddTransactionView"), {},
                      QStringLiteral("categoryRow")});
@@ -259,6 +271,8 @@ int main(int argc, char** argv)
                 }
 
                 const QImage image = window->grabWindow();
+                if (shot.finish)
+                    shot.finish();
                 const QString file = QStringLiteral("%1/%2%3-%4-%5.png").arg(output, prefix, shot.name, QString::fromLatin1(theme),
                                                                              QString::fromLatin1(shape.name));
                 if (image.isNull() || !image.save(file)) {
@@ -299,6 +313,9 @@ int main(int argc, char** argv)
          {{QStringLiteral("transactionID"), DemoLedger::longExpenseID()}}, QStringLiteral("amountRow")},
         {QStringLiteral("add-edit-categories"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
          {{QStringLiteral("transactionID"), DemoLedger::longExpenseID()}}, QStringLiteral("categoryRow")},
+        {QStringLiteral("budgets"), QStringLiteral("push"), QStringLiteral("WatchBudgetsView"), {}, {}},
+        {QStringLiteral("budget-editor-end"), QStringLiteral("sheet"), QStringLiteral("WatchBudgetEditor"), {}, {},
+         [](QQuickWindow& window) { scrollToEnd(window, 1); }},
     };
     if (!render(QStringLiteral("long-"), longShots))
         return 1;

@@ -93,4 +93,8 @@ QtObject {
     readonly property real iconSmall: pt(13)
     readonly property real iconMedium: pt(17)
     readonly property real iconLarge: pt(22)
+
+    // Budget rows: their lines and the spending bar.
+    readonly property real budgetLineSpacing: pt(5)
+    readonly property real barHeight: pt(5)
 }

@@ -30,7 +30,7 @@ TEST_P(ScreenLoadUi, OpensWithoutAQmlWarning)
     if (file != QLatin1String("WatchRootView.qml")) {
         const QUrl url(QStringLiteral("qrc:/TalliskWatch/Screens/") + file);
         // The form opens as a sheet, as the app opens it; every other screen is pushed.
-        const char* how = file == QLatin1String("WatchAddTransactionView.qml") ? "presentSheet" : "push";
+        const char* how = file == QLatin1String("WatchAddTransactionView.qml") || file == QLatin1String("WatchBudgetEditor.qml") ? "presentSheet" : "push";
         QMetaObject::invokeMethod(find(QStringLiteral("navigation")), how, Q_ARG(QVariant, url), Q_ARG(QVariant, QVariantMap()));
         waitForStacks();
         settle(200);
