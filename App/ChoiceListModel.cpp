@@ -6,7 +6,7 @@ void ChoiceListModel::setChoices(std::vector<Choice> choices)
         return;
     if (choices.size() == m_choices.size()) {
         m_choices = std::move(choices);
-        Q_EMIT dataChanged(index(0), index(count() - 1), {Qt::DisplayRole, NameRole, EmojiRole, SymbolRole, TintRole});
+        Q_EMIT dataChanged(index(0), index(count() - 1), {Qt::DisplayRole, NameRole, EmojiRole, SymbolRole, TintRole, KeyRole});
         return;
     }
     beginResetModel();
@@ -28,6 +28,7 @@ QVariant ChoiceListModel::data(const QModelIndex& index, int role) const
     case EmojiRole: return choice.emoji;
     case SymbolRole: return choice.symbol;
     case TintRole: return choice.tint;
+    case KeyRole: return choice.key;
     default: return {};
     }
 }
@@ -38,5 +39,6 @@ QHash<int, QByteArray> ChoiceListModel::roleNames() const
             {NameRole, QByteArrayLiteral("name")},
             {EmojiRole, QByteArrayLiteral("emoji")},
             {SymbolRole, QByteArrayLiteral("symbol")},
-            {TintRole, QByteArrayLiteral("tint")}};
+            {TintRole, QByteArrayLiteral("tint")},
+            {KeyRole, QByteArrayLiteral("key")}};
 }

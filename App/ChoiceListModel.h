@@ -7,7 +7,7 @@
 #include <vector>
 
 // The options of a picker as a list model: one text per option ("display", which a delegate also
-// reads as `modelData`), and behind it the key the screen model chooses by. A category's option also
+// reads as `modelData`), and behind it the key the screen model chooses by ("key"). A category's option also
 // carries its badge: its bare name ("name"), "emoji", "symbol" and colour token ("tint"). Setting
 // equal options again changes nothing; options of the same number change in place.
 class ChoiceListModel : public QAbstractListModel {
@@ -24,7 +24,7 @@ public:
         QString tint;
         friend bool operator==(const Choice&, const Choice&) = default;
     };
-    enum Role { NameRole = Qt::UserRole + 1, EmojiRole, SymbolRole, TintRole };
+    enum Role { NameRole = Qt::UserRole + 1, EmojiRole, SymbolRole, TintRole, KeyRole };
 
     using QAbstractListModel::QAbstractListModel;
 

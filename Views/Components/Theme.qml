@@ -34,6 +34,8 @@ QtObject {
     readonly property color incomeText: dark ? TalliskPalette.income : "#176b62"
     readonly property color expenseText: dark ? TalliskPalette.expense : "#b52c00"
     readonly property color incomeFill: "#1b7e73"
+    // Warnings such as a missing rate: orange, darkened in light mode so that it reads.
+    readonly property color warningText: dark ? systemColor("orange") : "#a85400"
     readonly property color expenseFill: "#d43300"
     // The saving button's fill.
     readonly property color confirmFill: TalliskPalette.forest
@@ -124,7 +126,10 @@ QtObject {
         { role: "other kind", text: primaryText, on: faintFill(secondaryText), large: false },
         { role: "chosen option", text: primaryText, on: faintFill(tint), large: false },
         { role: "other option", text: primaryText, on: faintFill(secondaryText), large: false },
-        { role: "quick date", text: primaryText, on: faintFill(tint), large: false }
+        { role: "quick date", text: primaryText, on: faintFill(tint), large: false },
+        { role: "warning on a row", text: warningText, on: surface, large: false },
+        { role: "negative balance on a row", text: expenseText, on: surface, large: false },
+        { role: "checkmark on a row", text: tintText, on: surface, glyph: true }
     ]
 
     // The type scale, in points of the reference screen.

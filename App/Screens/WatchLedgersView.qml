@@ -1,0 +1,148 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import TalliskWatch
+import TalliskWatch.Components
+
+// Which ledger the watch works on: the personal one or a shared one, and joining a shared one by
+// invitation code. Choosing a ledger switches the whole app to that ledger's own store.
+WatchScrollPage {
+    id: page
+    objectName: "WatchLedgersView"
+    title: "Бюджет"
+    spacing: Dims.entrySpacing
+
+    LedgersModel {
+        id: ledgers
+        environment: page.environment as ScreenEnvironment
+        active: page.Basic.StackView.status === Basic.StackView.Active
+    }
+
+    Repeater {
+        model: ledgers.choices
+        delegate: Basic.AbstractButton {
+            id: choice
+
+            required property int index
+            // The button's own `display` hides the role of that name: the roles come through `model`.
+            required property var model
+            readonly property bool chosenOne: model.key === ledgers.selectedID
+
+            objectName: "ledgerChoice" + index
+            width: page.rowWidth
+            text: model.display
+            enabled: !ledgers.busy
+            opacity: enabled ? 1 : Theme.disabledOpacity
+            implicitHeight: Math.max(Dims.touchTarget, choiceContent.implicitHeight + 2 * Dims.controlPaddingY)
+            leftPadding: Dims.controlPaddingX
+            rightPadding: Dims.controlPaddingX
+            onClicked: ledgers.choose(choice.index)
+
+            background: Rectangle {
+                radius: Dims.controlRadius
+                color: choice.down ? Theme.surfacePressed : Theme.surface
+            }
+
+            // Built at once: the control takes its size from this content.
+            // qmllint disable deferred-property-id
+            contentItem: Item {
+                implicitHeight: choiceContent.implicitHeight
+                Row {
+                    id: choiceContent
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    spacing: Dims.choiceSpacing
+
+                    WatchText {
+                        objectName: "ledgerTitle"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: choiceContent.width - check.width - choiceContent.spacing
+                        text: choice.text
+                        textStyle: "body"
+                        lines: 1
+                    }
+                    SymbolIcon {
+                        id: check
+                        objectName: "ledgerCheck"
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "checkmark"
+                        opacity: choice.chosenOne ? 1 : 0
+                        size: Dims.iconMedium
+                        color: Theme.tintText
+                    }
+                }
+            }
+        }
+    }
+
+    WatchText {
+        objectName: "ledgersFooter"
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: "Данные каждого бюджета хранятся на часах отдельно."
+        textStyle: "footnote"
+        color: Theme.secondaryText
+        lines: 4
+    }
+
+    WatchText {
+        objectName: "joinHeader"
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: "Присоединиться"
+        textStyle: "footnote"
+        color: Theme.secondaryText
+    }
+
+    Basic.TextField {
+        id: codeField
+        objectName: "codeField"
+        width: parent.width
+        height: Dims.touchTarget
+        text: ledgers.code
+        onTextEdited: ledgers.code = text
+        placeholderText: "Код приглашения"
+        placeholderTextColor: Theme.tertiaryText
+        inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+        color: Theme.primaryText
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.textSize("body")
+        leftPadding: Dims.controlPaddingX
+        rightPadding: Dims.controlPaddingX
+        background: Rectangle {
+            radius: Dims.controlRadius
+            color: Theme.surface
+            border.width: codeField.activeFocus ? Dims.hairline * 2 : 0
+            border.color: Theme.tint
+        }
+    }
+
+    WatchButton {
+        objectName: "joinButton"
+        width: parent.width
+        text: "Присоединиться"
+        enabled: ledgers.canJoin
+        onClicked: ledgers.join()
+    }
+
+    Basic.BusyIndicator {
+        objectName: "busyIndicator"
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: ledgers.busy
+        running: ledgers.busy
+        width: Dims.iconLarge * 2
+        height: Dims.iconLarge * 2
+        palette.dark: Theme.tintText
+    }
+
+    WatchText {
+        objectName: "ledgerMessage"
+        visible: ledgers.message !== ""
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: ledgers.message
+        textStyle: "footnote"
+        color: Theme.secondaryText
+        lines: 4
+    }
+}
