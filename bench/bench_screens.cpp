@@ -3,17 +3,22 @@
 
 #if defined(TALLISK_WITH_SCREEN_MODELS)
 
+#include "App/CategoryEditorModel.h"
 #include "App/CurrencyContextProvider.h"
 #include "App/HomeScreenModel.h"
 #include "App/LedgerStore.h"
 #include "App/ScreenEnvironment.h"
 #include "App/TransactionListModel.h"
+#include "Models/CustomCategory.h"
 #include "Models/FinanceTransaction.h"
+#include "Models/MonthlyBudget.h"
 #include "Shared/TalliskModelContainer.h"
 #include "bench/support/LedgerGenerator.h"
 
 #include <QCoreApplication>
 #include <QFile>
+
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +27,9 @@
 
 namespace {
 
-// A store file with `count` operations written by a child process, so that none of it stays here.
-std::shared_ptr<RecordContainer> openFilled(const QString& name, int count)
+// A store file with `count` operations written by a child process, so that none of it stays here;
+// `also` adds to it there before it is saved.
+std::shared_ptr<RecordContainer> openFilled(const QString& name, int count, const std::function<void(RecordContext&)>& also = {})
 {
     const QString path = RecordContainer::filePathFor(name);
     for (const char* suffix : {"", "-wal", "-shm"})
@@ -32,6 +38,8 @@ std::shared_ptr<RecordContainer> openFilled(const QString& name, int count)
     if (writer == 0) {
         auto container = RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
         fillLedger(container->mainContext(), count, 1000);
+        if (also)
+            also(container->mainContext());
         container->mainContext().save();
         _exit(0);
     }
@@ -115,6 +123,58 @@ void BM_TransactionListWindow(benchmark::State& state)
     removeStore(name);
 }
 BENCHMARK(BM_TransactionListWindow)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// Renaming a custom category that every tenth operation uses (and twelve monthly budgets): from
+// "Сохранить" in the editor to the home screen's figures and newest operations refreshed at the end
+// of that turn, the save of every changed record included. The name goes back and forth.
+void BM_RenameCategory(benchmark::State& state)
+{
+    const QString name = QStringLiteral("bench-rename");
+    const QUuid categoryID(QStringLiteral("{0b0b0b0b-0000-4000-8000-000000000001}"));
+    const QString names[] = {QStringLiteral("Хобби"), QStringLiteral("Игры")};
+    LedgerStore store(QString(), openFilled(name, int(state.range(0)), [&](RecordContext& context) {
+        context.insert(std::make_shared<CustomCategory>(categoryID, names[0], QStringLiteral("leaf.fill"), QString(),
+                                                        QStringLiteral("mint"), TransactionKind::expense, Clock::now(), Clock::now()));
+        const auto operations = context.fetch(FetchDescriptor<FinanceTransaction>{});
+        for (std::size_t i = 0; i < operations.size(); i += 10)
+            operations[i]->setCategoryName(names[0]);
+        for (int month = 0; month < 12; ++month)
+            context.insert(std::make_shared<MonthlyBudget>(QUuid::createUuid(), names[0], QStringLiteral("leaf.fill"), QString(), 5000,
+                                                           Instants::fromSeconds(1704067200 + std::int64_t(month) * 31 * 86400),
+                                                           Clock::now()));
+    }));
+    CurrencyContextProvider provider;
+    provider.setStore(&store);
+    ScreenEnvironment environment;
+    environment.setStore(&store);
+    environment.setCurrencyContext(&provider);
+    HomeScreenModel home;
+    home.setEnvironment(&environment);
+    home.refresh();
+    int refreshes = 0;
+    QObject::connect(&home, &HomeScreenModel::figuresChanged, [&] { ++refreshes; });
+    CategoryEditorModel editor;
+    editor.setEnvironment(&environment);
+    editor.setCategoryID(categoryID.toString(QUuid::WithoutBraces));
+
+    int next = 1;
+    std::int64_t renamed = 0;
+    for (auto _ : state) {
+        const int before = refreshes;
+        editor.setName(names[next]);
+        if (!editor.save())
+            state.SkipWithError("the editor did not save");
+        while (refreshes == before || store.context().hasChanges())
+            QCoreApplication::processEvents();
+        next = 1 - next;
+        state.PauseTiming();
+        renamed = store.context().count<FinanceTransaction>({Condition::equal("categoryName", editor.name())});
+        state.ResumeTiming();
+    }
+    state.counters["renamed"] = double(renamed);
+    removeStore(name);
+}
+BENCHMARK(BM_RenameCategory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "App/AppSetup.h"
 #include "App/BalanceAdjustmentModel.h"
+#include "App/CategoryEditorModel.h"
 #include "App/TalliskWatchApp.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
@@ -221,6 +222,37 @@ int main(int argc, char** argv)
                      {{QStringLiteral("transactionID"), DemoLedger::expenseID()}}});
     shots.push_back({QStringLiteral("add-edit-adjustment"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"),
                      {{QStringLiteral("transactionID"), DemoLedger::adjustmentID()}}});
+    const QString coffeeID = QStringLiteral("c0ffee00-0000-4000-8000-000000000001");
+    // The emoji form is drawn scrolled to its end, where the emoji, colour and save rows are.
+    const auto categoryEditor = [](const QString& name, bool usesEmoji) {
+        return [name, usesEmoji](QQuickWindow& window) {
+            QQuickItem* page = visibleItem(window, QStringLiteral("WatchCategoryEditor"));
+            if (auto* editor = page ? page->findChild<CategoryEditorModel*>() : nullptr) {
+                editor->setName(name);
+                editor->setUsesEmoji(usesEmoji);
+                if (!usesEmoji)
+                    editor->setColorName(QStringLiteral("teal"));
+            }
+            if (usesEmoji) {
+                settle(window);
+                scrollToEnd(window, 1);
+            }
+        };
+    };
+    shots.push_back({QStringLiteral("category-new"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"), {}, {},
+                     categoryEditor(QStringLiteral("Спорт"), false)});
+    shots.push_back({QStringLiteral("category-new-emoji"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"), {}, {},
+                     categoryEditor(QStringLiteral("Путешествия"), true)});
+    shots.push_back({QStringLiteral("category-taken"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"), {}, {},
+                     categoryEditor(QStringLiteral("продукты"), false)});
+    shots.push_back({QStringLiteral("category-edit"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"),
+                     {{QStringLiteral("categoryID"), coffeeID}}});
+    shots.push_back({QStringLiteral("category-emojis"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"),
+                     {{QStringLiteral("categoryID"), coffeeID}}, QStringLiteral("emojiRow")});
+    shots.push_back({QStringLiteral("category-icons"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"), {},
+                     QStringLiteral("iconRow")});
+    shots.push_back({QStringLiteral("category-colors"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"), {},
+                     QStringLiteral("colorRow")});
 
     QList<QImage> homes;
     int written = 0;
@@ -316,8 +348,18 @@ int main(int argc, char** argv)
         {QStringLiteral("budgets"), QStringLiteral("push"), QStringLiteral("WatchBudgetsView"), {}, {}},
         {QStringLiteral("budget-editor-end"), QStringLiteral("sheet"), QStringLiteral("WatchBudgetEditor"), {}, {},
          [](QQuickWindow& window) { scrollToEnd(window, 1); }},
+        {QStringLiteral("categories"), QStringLiteral("push"), QStringLiteral("WatchCategoriesView"), {}, {}},
     };
     if (!render(QStringLiteral("long-"), longShots))
+        return 1;
+
+    // A ledger with nothing in it yet.
+    preferences.setString(LedgerSelection::scopeKey, QStringLiteral("fedcba9876543210fedcba9876543210"));
+    const std::vector<Shot> emptyShots{
+        {QStringLiteral("home"), QString(), QString(), {}, {}},
+        {QStringLiteral("categories"), QStringLiteral("push"), QStringLiteral("WatchCategoriesView"), {}, {}},
+    };
+    if (!render(QStringLiteral("empty-"), emptyShots))
         return 1;
 
     // The home screen in all four looks side by side, for the README.

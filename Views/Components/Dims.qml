@@ -97,4 +97,9 @@ QtObject {
     // Budget rows: their lines and the spending bar.
     readonly property real budgetLineSpacing: pt(5)
     readonly property real barHeight: pt(5)
+
+    // The switch of a toggle row.
+    readonly property real toggleWidth: pt(40)
+    readonly property real toggleHeight: pt(24)
+    readonly property real toggleInset: pt(2)
 }

@@ -27,6 +27,9 @@ QtObject {
     // Text on the balance card and other filled surfaces.
     readonly property color onFill: "#ffffff"
     readonly property color destructive: systemColor("red")
+    // An error under a field, and the fill of a delete action under white text.
+    readonly property color errorText: dark ? "#ff6961" : "#c4160b"
+    readonly property color destructiveFill: "#d70015"
     // What lies outside a round screen.
     readonly property color bezel: "#000000"
 
@@ -129,7 +132,10 @@ QtObject {
         { role: "quick date", text: primaryText, on: faintFill(tint), large: false },
         { role: "warning on a row", text: warningText, on: surface, large: false },
         { role: "negative balance on a row", text: expenseText, on: surface, large: false },
-        { role: "checkmark on a row", text: tintText, on: surface, glyph: true }
+        { role: "checkmark on a row", text: tintText, on: surface, glyph: true },
+        { role: "field error", text: errorText, on: background, large: false },
+        { role: "delete action", text: onFill, on: destructiveFill, large: false },
+        { role: "toggle label", text: primaryText, on: surface, large: false }
     ]
 
     // The type scale, in points of the reference screen.

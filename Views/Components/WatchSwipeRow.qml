@@ -1,0 +1,109 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import TalliskWatch.Components
+
+// A list row with a trailing destructive action. Swiping the row towards the leading edge uncovers
+// the action, which a tap then carries out; a swipe past half the row's width carries it out at once.
+// A tap on the row is `clicked` (or closes the uncovered action); the action is `actionTriggered`.
+Item {
+    id: row
+
+    property string actionText: "Удалить"
+    property string actionSymbol: "trash"
+    property alias contentItem: face.contentItem
+    signal clicked()
+    signal actionTriggered()
+
+    readonly property real actionWidth: actionLabel.implicitWidth + 2 * Dims.controlPaddingX
+    readonly property bool opened: face.x < 0
+
+    implicitWidth: face.implicitWidth
+    implicitHeight: face.implicitHeight
+
+    function close() {
+        face.x = 0
+    }
+
+    function settle() {
+        if (face.x < -row.width / 2) {
+            row.actionTriggered()
+            face.x = 0
+        } else {
+            face.x = face.x < -row.actionWidth / 2 ? -row.actionWidth : 0
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: row.opened
+        radius: Dims.controlRadius
+        color: Theme.destructiveFill
+
+        Basic.AbstractButton {
+            objectName: "swipeAction"
+            anchors.right: parent.right
+            width: row.actionWidth
+            height: parent.height
+            onClicked: row.actionTriggered()
+
+            // The symbol over its word, as a watch shows a swipe action.
+            // qmllint disable deferred-property-id
+            contentItem: Item {
+                Column {
+                    id: actionLabel
+                    anchors.centerIn: parent
+                    spacing: Dims.rowTextSpacing
+                    SymbolIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: row.actionSymbol
+                        size: Dims.iconMedium
+                        color: Theme.onFill
+                    }
+                    WatchText {
+                        objectName: "swipeActionLabel"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: row.actionText
+                        textStyle: "caption2"
+                        color: Theme.onFill
+                    }
+                }
+            }
+        }
+    }
+
+    Basic.AbstractButton {
+        id: face
+        width: row.width
+        implicitWidth: Dims.touchTarget * 3
+        implicitHeight: Math.max(Dims.touchTarget, implicitContentHeight + topPadding + bottomPadding)
+        leftPadding: Dims.controlPaddingX
+        rightPadding: Dims.controlPaddingX
+        topPadding: Dims.controlPaddingY
+        bottomPadding: Dims.controlPaddingY
+        hoverEnabled: false
+        onClicked: row.opened ? row.close() : row.clicked()
+
+        background: Rectangle {
+            radius: Dims.controlRadius
+            color: face.down ? Theme.surfacePressed : Theme.surface
+        }
+
+        Behavior on x {
+            enabled: !swipe.active
+            NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
+        }
+
+        DragHandler {
+            id: swipe
+            target: face
+            yAxis.enabled: false
+            xAxis.minimum: -row.width
+            xAxis.maximum: 0
+            onActiveChanged: {
+                if (!active)
+                    row.settle()
+            }
+        }
+    }
+}
