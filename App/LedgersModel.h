@@ -41,6 +41,8 @@ public:
 
     ChoiceListModel* choiceModel() { return &m_choices; }
     const std::vector<ServerLedger>& ledgers() const { return m_ledgers; }
+    // What the screen lists after "Личный"; loading and joining set it.
+    void setLedgers(std::vector<ServerLedger> ledgers);
     QString selectedID() const;
     bool busy() const;
     QString message() const;
@@ -73,7 +75,6 @@ Q_SIGNALS:
 
 private:
     void followClient();
-    void setLedgers(std::vector<ServerLedger> ledgers);
     void updateCanJoin();
 
     bool m_active = false;

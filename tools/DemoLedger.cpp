@@ -157,6 +157,19 @@ void fill(RecordContext& context, int operations, Instant now)
                                 QString::fromLatin1(accounts[0].id), std::nullopt, now);
     adjustment->setIsBalanceAdjustment(true);
     context.insert(adjustment);
+
+    // An old card, archived, that ended overdrawn.
+    const QString oldCardID = QStringLiteral("a0000000-0000-4000-8000-000000000004");
+    auto oldCard = std::make_shared<FinanceAccount>(oldCardID, now);
+    oldCard->setName(QStringLiteral("Старая карта"));
+    oldCard->setCurrency(QStringLiteral("RUB"));
+    oldCard->setIcon(QStringLiteral("creditcard.fill"));
+    oldCard->setColorName(QStringLiteral("orange"));
+    oldCard->setSortOrder(3);
+    oldCard->setIsArchived(true);
+    oldCard->setCreatedAt(now - 400 * day);
+    context.insert(oldCard);
+    context.insert(operation(idFor(900100), 1250.4, now - 60 * day, expense[1], TransactionKind::expense, oldCardID, std::nullopt, now));
 }
 
 void addBudgets(RecordContext& context, Instant now)

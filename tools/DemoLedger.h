@@ -7,8 +7,9 @@
 
 // A believable, deterministic ledger for screenshots and start-up measurements: `operations`
 // operations over the three months before `now` in roubles, dollars (with a rate) and euros
-// (without one, so the missing-rate warning shows), three accounts, a custom category with an
-// emoji, and one balance adjustment.
+// (without one, so the missing-rate warning shows), three accounts and an archived overdrawn one,
+// operations without an account in roubles and euros, a custom category with an emoji, and one
+// balance adjustment.
 namespace DemoLedger {
 
 void fill(RecordContext& context, int operations, Instant now);

@@ -19,6 +19,7 @@
 #include "Shared/TalliskModelContainer.h"
 #include "App/CurrencyContextProvider.h"
 #include "Shared/LedgerSelection.h"
+#include "App/LedgersModel.h"
 #include "tools/DemoLedger.h"
 
 #include <QDateTime>
@@ -119,7 +120,8 @@ Model* shownModel(QQuickWindow& window, const QString& page)
         if (!item->isVisible())
             return;
         if (item->objectName() == page)
-            if (auto* model = item->findChild<Model*>(QString(), Qt::FindDirectChildrenOnly))
+            // The page's content column holds its model.
+            if (auto* model = item->findChild<Model*>())
                 found = model;
         for (QQuickItem* child : item->childItems())
             walk(child);
@@ -201,6 +203,32 @@ int main(int argc, char** argv)
                              adjustment->setDesired(adjustment->current() + 12345.6);
                              adjustment->setNote(QStringLiteral("Наличные в кошельке"));
                          }
+                     }});
+    shots.push_back({QStringLiteral("accounts-end"), QStringLiteral("push"), QStringLiteral("WatchAccountsView"), {}, {},
+                     [](QQuickWindow& window) { scrollToEnd(window, 1); }});
+    // The list as a server on this machine would give it; the demo server is not there.
+    const auto showLedgers = [&account](const QString& code, const std::optional<QString>& message) {
+        return [&account, code, message](QQuickWindow& window) {
+            // The screen's own load of the list (which cannot reach the demo server) ends first.
+            do
+                settle(window);
+            while (account.isBusy());
+            if (auto* ledgers = shownModel<LedgersModel>(window, QStringLiteral("WatchLedgersView"))) {
+                ledgers->setLedgers({ServerLedger{QStringLiteral("L1"), QStringLiteral("Семья"), QStringLiteral("owner")},
+                                     ServerLedger{QStringLiteral("L2"), QStringLiteral("Поездка на Байкал"), QStringLiteral("member")}});
+                ledgers->setCode(code);
+            }
+            account.setMessage(message);
+        };
+    };
+    shots.push_back({QStringLiteral("ledgers"), QStringLiteral("push"), QStringLiteral("WatchLedgersView"), {}, {},
+                     showLedgers(QString(), std::nullopt)});
+    shots.push_back({QStringLiteral("ledgers-message"), QStringLiteral("push"), QStringLiteral("WatchLedgersView"), {}, {},
+                     [showLedgers](QQuickWindow& window) {
+                         showLedgers(QStringLiteral("K7-QP"), QStringLiteral("Код приглашения неверный или устарел."))(window);
+                         // The message lengthens the page: scrolled once it is laid out.
+                         settle(window);
+                         scrollToEnd(window, 1);
                      }});
     shots.push_back({QStringLiteral("add-new"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"), {}});
     // Budgets from the first of these shots to the end of the last: the editor reads them as it opens.

@@ -85,6 +85,12 @@ WatchScrollPage {
         lines: 4
     }
 
+    // The joining section stands apart from the list's footer.
+    Item {
+        width: parent.width
+        height: Dims.entrySpacing
+    }
+
     WatchText {
         objectName: "joinHeader"
         x: Dims.controlPaddingX
