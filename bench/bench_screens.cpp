@@ -3,6 +3,7 @@
 
 #if defined(TALLISK_WITH_SCREEN_MODELS)
 
+#include "App/BudgetsModel.h"
 #include "App/CategoryEditorModel.h"
 #include "App/CurrencyContextProvider.h"
 #include "App/HomeScreenModel.h"
@@ -10,6 +11,7 @@
 #include "App/ScreenEnvironment.h"
 #include "App/TransactionListModel.h"
 #include "Models/CustomCategory.h"
+#include "Models/FinanceCategory.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/MonthlyBudget.h"
 #include "Shared/TalliskModelContainer.h"
@@ -175,6 +177,48 @@ void BM_RenameCategory(benchmark::State& state)
     removeStore(name);
 }
 BENCHMARK(BM_RenameCategory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The budgets screen over a long history with a limit for each built-in expense category: opening
+// it (the spending values read from the store and this month's spending grouped), then one new
+// expense to the rows brought up to date at the end of that turn (the save included).
+void BM_BudgetsScreen(benchmark::State& state)
+{
+    const QString name = QStringLiteral("bench-budgets");
+    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    for (const FinanceCategory& category : FinanceCategory::expenseCategories())
+        store.context().insert(std::make_shared<MonthlyBudget>(QUuid::createUuid(), category.name, category.icon, category.emoji, 5000,
+                                                               HomeScreenModel::monthInterval(Clock::now()).start, Clock::now()));
+    store.context().save();
+    CurrencyContextProvider provider;
+    provider.setStore(&store);
+    ScreenEnvironment environment;
+    environment.setStore(&store);
+    environment.setCurrencyContext(&provider);
+    const bool opening = state.range(1) == 0;
+
+    auto model = std::make_unique<BudgetsModel>();
+    model->setEnvironment(&environment);
+    int refreshes = 0;
+    QObject::connect(model.get(), &BudgetsModel::figuresChanged, [&] { ++refreshes; });
+    for (auto _ : state) {
+        if (opening) {
+            model = std::make_unique<BudgetsModel>();
+            model->setEnvironment(&environment);
+            model->componentComplete();
+        } else {
+            const int before = refreshes;
+            store.context().insert(std::make_shared<FinanceTransaction>(
+                QUuid::createUuid(), 12.34, Clock::now(), QString(), QStringLiteral("Продукты"), QStringLiteral("cart.fill"), QString(),
+                QStringLiteral("auto"), false, TransactionKind::expense, std::nullopt, std::nullopt, Clock::now()));
+            while (refreshes == before)
+                QCoreApplication::processEvents();
+        }
+        benchmark::DoNotOptimize(model->budgets()->count());
+    }
+    state.counters["budgets"] = double(model->budgets()->count());
+    removeStore(name);
+}
+BENCHMARK(BM_BudgetsScreen)->ArgNames({"operations", "afterInsert"})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
