@@ -52,4 +52,29 @@ CurrencyMemo::Slot& CurrencyMemo::slotFor(const std::optional<QString>& own, con
     return slot;
 }
 
+std::int64_t& AccountSums::of(const QString& id)
+{
+    const QChar* data = id.constData();
+    const qsizetype size = id.size();
+    const auto mix = reinterpret_cast<std::uintptr_t>(data) * 0x9E3779B97F4A7C15ull;
+    Slot& slot = m_slots[(mix ^ (mix >> 29)) % m_slots.size()];
+    if (slot.sum && slot.text.constData() == data && slot.text.size() == size)
+        return *slot.sum;
+    QString key = TextCase::lower(id);
+    std::int64_t*& sum = m_sumOfID[key];
+    if (!sum)
+        sum = &m_sums.emplace_back(std::move(key), 0).second;
+    slot = Slot{id, sum};
+    return *sum;
+}
+
+QHash<QString, std::int64_t> AccountSums::byAccount() const
+{
+    QHash<QString, std::int64_t> sums;
+    sums.reserve(qsizetype(m_sums.size()));
+    for (const auto& [id, sum] : m_sums)
+        sums.insert(id, sum);
+    return sums;
+}
+
 } // namespace FinanceCalculations::detail

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <ranges>
@@ -178,6 +179,25 @@ private:
     std::array<Slot, 64> m_slots;
 };
 
+// One running sum per account id in lower case. Operations share their id texts, so a few slots
+// keyed by where a text lives find its sum without lower-casing or hashing it again; an id with a
+// text of its own only misses. A slot holds on to its text, so that the place cannot be taken by
+// another text meanwhile. References stay valid while sums are added.
+class AccountSums {
+public:
+    std::int64_t& of(const QString& id);
+    QHash<QString, std::int64_t> byAccount() const;
+
+private:
+    struct Slot {
+        QString text;
+        std::int64_t* sum = nullptr;
+    };
+    std::array<Slot, 64> m_slots;
+    std::deque<std::pair<QString, std::int64_t>> m_sums;
+    QHash<QString, std::int64_t*> m_sumOfID;
+};
+
 } // namespace detail
 
 // All operations (balance adjustments included) and both legs of every transfer, in the base
@@ -229,31 +249,21 @@ std::int64_t accountBalance(const QString& accountID, const Entries& transaction
 template <class Entries, class Transfers>
 QHash<QString, std::int64_t> accountBalances(const Entries& transactions, const Transfers& transfers)
 {
-    QHash<QString, std::int64_t> sums;
-    // Ids repeat: the lower-case form of the last few is kept rather than made again.
-    QString lastID;
-    std::int64_t* lastSum = nullptr;
-    const auto slotOf = [&](const QString& id) -> std::int64_t& {
-        if (!lastSum || !TextCase::same(id, lastID)) {
-            lastID = id;
-            lastSum = &sums[TextCase::lower(id)];
-        }
-        return *lastSum;
-    };
+    detail::AccountSums sums;
     detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
         if (const auto& id = entry.accountID()) {
-            std::int64_t& sum = slotOf(*id);
+            std::int64_t& sum = sums.of(*id);
             sum = detail::add(sum, detail::signedCents(entry));
         }
     });
     detail::forEach(transfers, detail::Reads::wholeRecords, [&](const auto& transfer) {
         const auto& toAmount = transfer.toAmount();
-        std::int64_t& to = slotOf(transfer.toAccountID());
+        std::int64_t& to = sums.of(transfer.toAccountID());
         to = detail::add(to, Money::cents(toAmount ? *toAmount : transfer.amount()));
-        std::int64_t& from = slotOf(transfer.fromAccountID());
+        std::int64_t& from = sums.of(transfer.fromAccountID());
         from = detail::add(from, detail::negated(Money::cents(transfer.amount())));
     });
-    return sums;
+    return sums.byAccount();
 }
 
 // Per currency, the unconverted balance of the operations without an account (an empty id is an

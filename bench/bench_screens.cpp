@@ -5,6 +5,7 @@
 
 #include "App/BudgetsModel.h"
 #include "App/CategoryEditorModel.h"
+#include "App/AccountsModel.h"
 #include "App/CurrencyContextProvider.h"
 #include "App/HomeScreenModel.h"
 #include "App/LedgerStore.h"
@@ -12,7 +13,9 @@
 #include "App/TransactionListModel.h"
 #include "Models/CustomCategory.h"
 #include "Models/FinanceCategory.h"
+#include "Models/FinanceAccount.h"
 #include "Models/FinanceTransaction.h"
+#include "Models/FinanceTransfer.h"
 #include "Models/MonthlyBudget.h"
 #include "Shared/TalliskModelContainer.h"
 #include "bench/support/LedgerGenerator.h"
@@ -21,6 +24,7 @@
 #include <QFile>
 
 #include <functional>
+#include <random>
 
 #include <benchmark/benchmark.h>
 
@@ -29,9 +33,10 @@
 
 namespace {
 
-// A store file with `count` operations written by a child process, so that none of it stays here;
-// `also` adds to it there before it is saved.
-std::shared_ptr<RecordContainer> openFilled(const QString& name, int count, const std::function<void(RecordContext&)>& also = {})
+// A store file with `count` operations (and `others` accounts, transfers and rates each) written by
+// a child process, so that none of it stays here; `also` adds to it there before it is saved.
+std::shared_ptr<RecordContainer> openFilled(const QString& name, int count, const std::function<void(RecordContext&)>& also = {},
+                                            int others = 1000)
 {
     const QString path = RecordContainer::filePathFor(name);
     for (const char* suffix : {"", "-wal", "-shm"})
@@ -39,7 +44,7 @@ std::shared_ptr<RecordContainer> openFilled(const QString& name, int count, cons
     const pid_t writer = fork();
     if (writer == 0) {
         auto container = RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
-        fillLedger(container->mainContext(), count, 1000);
+        fillLedger(container->mainContext(), count, others);
         if (also)
             also(container->mainContext());
         container->mainContext().save();
@@ -219,6 +224,47 @@ void BM_BudgetsScreen(benchmark::State& state)
     removeStore(name);
 }
 BENCHMARK(BM_BudgetsScreen)->ArgNames({"operations", "afterInsert"})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+// The accounts screen working out all it shows again (after another context, or a pulled page):
+// the converted total, every account's balance and the operations without an account, over
+// `range(0)` operations and 1,000 transfers on 20 accounts.
+void BM_AccountsFigures(benchmark::State& state)
+{
+    const QString name = QStringLiteral("bench-accounts");
+    const auto moreTransfers = [](RecordContext& context) {
+        const auto accounts = context.fetch(FetchDescriptor<FinanceAccount>{});
+        std::mt19937 random(7);
+        for (auto i = std::int64_t(context.count<FinanceTransfer>()); i < 1000; ++i) {
+            auto transfer = std::make_shared<FinanceTransfer>(QStringLiteral("transfer-%1").arg(i), Clock::now());
+            transfer->setFromAccountID(accounts[std::size_t(random()) % accounts.size()]->syncID());
+            transfer->setToAccountID(accounts[std::size_t(random()) % accounts.size()]->syncID());
+            transfer->setAmount(double(random() % 100000) / 100.0);
+            if (i % 3 == 0)
+                transfer->setToAmount(double(random() % 100000) / 100.0);
+            transfer->setDate(Clock::now());
+            context.insert(transfer);
+        }
+    };
+    LedgerStore store(QString(), openFilled(name, int(state.range(0)), moreTransfers, 20));
+    CurrencyContextProvider provider;
+    provider.setStore(&store);
+    ScreenEnvironment environment;
+    environment.setStore(&store);
+    environment.setCurrencyContext(&provider);
+    AccountsModel model;
+    model.setEnvironment(&environment);
+    model.refresh();
+
+    for (auto _ : state) {
+        model.refresh();
+        benchmark::DoNotOptimize(model.totalText().data());
+    }
+    state.counters["rows"] = double(model.rows().size());
+    state.counters["operations"] = double(store.context().count<FinanceTransaction>());
+    state.counters["transfers"] = double(store.context().count<FinanceTransfer>());
+    removeStore(name);
+}
+BENCHMARK(BM_AccountsFigures)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
