@@ -41,4 +41,16 @@ std::optional<DateInterval> monthInterval(Instant instant)
     return DateInterval{instantOf(start), instantOf(end)};
 }
 
+std::optional<Instant> addingMonths(Instant instant, int months)
+{
+    const QTimeZone zone = timeZone();
+    if (!zone.isValid())
+        return std::nullopt;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(Instants::toMicros(instant) / 1000, zone);
+    const QDateTime moved = local.addMonths(months);
+    if (!local.isValid() || !moved.isValid())
+        return std::nullopt;
+    return instantOf(moved);
+}
+
 } // namespace Calendar

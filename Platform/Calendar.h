@@ -17,4 +17,8 @@ void setTimeZoneForTesting(std::optional<QTimeZone> zone);
 // absent when the zone cannot place the instant.
 std::optional<DateInterval> monthInterval(Instant instant);
 
+// The same local date and time `months` calendar months later (earlier when negative), the day
+// kept within the month; absent when the calendar cannot say.
+std::optional<Instant> addingMonths(Instant instant, int months);
+
 } // namespace Calendar

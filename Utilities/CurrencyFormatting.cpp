@@ -87,3 +87,12 @@ QString formattedCurrency(double amount, const QString& code)
         result += QChar(0x00A0) + upperCode;
     return result;
 }
+
+QString formattedWholeNumber(double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatterFor(DeviceLocale::current(), QString(), 0).formatDouble(value, status).toString(status);
+    if (U_FAILURE(status))
+        return QString::number(std::round(value), 'f', 0);
+    return toQString(text);
+}

@@ -3,20 +3,24 @@
 
 #if defined(TALLISK_WITH_SCREEN_MODELS)
 
+#include "App/AccountsModel.h"
+#include "App/AnalyticsModel.h"
 #include "App/BudgetsModel.h"
 #include "App/CategoryEditorModel.h"
-#include "App/AccountsModel.h"
 #include "App/CurrencyContextProvider.h"
 #include "App/HomeScreenModel.h"
 #include "App/LedgerStore.h"
 #include "App/ScreenEnvironment.h"
 #include "App/TransactionListModel.h"
 #include "Models/CustomCategory.h"
-#include "Models/FinanceCategory.h"
 #include "Models/FinanceAccount.h"
+#include "Models/FinanceCategory.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
 #include "Models/MonthlyBudget.h"
+#include "Platform/KeychainInMemory.h"
+#include "Platform/Preferences.h"
+#include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/TalliskModelContainer.h"
 #include "bench/support/LedgerGenerator.h"
 
@@ -265,6 +269,90 @@ void BM_AccountsFigures(benchmark::State& state)
     removeStore(name);
 }
 BENCHMARK(BM_AccountsFigures)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// From one typed character in the search field to the first window of matching rows read, the
+// store's operations being newest first. The search is cleared between iterations, untimed.
+void BM_SearchOperations(benchmark::State& state)
+{
+    const QString name = QStringLiteral("bench-search");
+    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    CurrencyContextProvider provider;
+    provider.setStore(&store);
+    ScreenEnvironment environment;
+    environment.setStore(&store);
+    environment.setCurrencyContext(&provider);
+    TransactionListModel model;
+    model.setEnvironment(&environment);
+
+    for (auto _ : state) {
+        model.setSearchText(QStringLiteral("т"));
+        for (int row = 0; row < std::min(model.rowCount(), int(TransactionListModel::windowSize)); ++row)
+            benchmark::DoNotOptimize(model.data(model.index(row), TransactionListModel::AmountTextRole));
+        state.PauseTiming();
+        state.counters["first_window_rows"] = double(std::min(model.rowCount(), int(TransactionListModel::windowSize)));
+        model.setSearchText(QString());
+        state.ResumeTiming();
+    }
+    removeStore(name);
+}
+BENCHMARK(BM_SearchOperations)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A swipe's delete of a row near the top: the journal entry, the record's deletion and the row
+// gone from the list, then the rest of that turn (the store's announcement of the change).
+void BM_SwipeDeleteRow(benchmark::State& state)
+{
+    const QString name = QStringLiteral("bench-delete");
+    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    Preferences::standard().clear();
+    ServerAccountStore account(Preferences::standard(), std::make_shared<KeychainInMemory>());
+    CurrencyContextProvider provider;
+    provider.setStore(&store);
+    ScreenEnvironment environment;
+    environment.setStore(&store);
+    environment.setCurrencyContext(&provider);
+    environment.setAccount(&account);
+    TransactionListModel model;
+    model.setEnvironment(&environment);
+    for (int row = 0; row < 20; ++row)
+        benchmark::DoNotOptimize(model.data(model.index(row), TransactionListModel::CategoryNameRole));
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+    for (auto _ : state) {
+        if (!model.remove(5))
+            state.SkipWithError("the row was not deleted");
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(model.data(model.index(5), TransactionListModel::CategoryNameRole));
+    }
+    state.counters["list_reads_again"] = double(resets);
+    Preferences::standard().clear();
+    removeStore(name);
+}
+BENCHMARK(BM_SwipeDeleteRow)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The analytics figures for "12 мес.": the summary and the spending by category over every
+// operation's plain values.
+void BM_AnalyticsYear(benchmark::State& state)
+{
+    const QString name = QStringLiteral("bench-analytics");
+    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    CurrencyContextProvider provider;
+    provider.setStore(&store);
+    ScreenEnvironment environment;
+    environment.setStore(&store);
+    environment.setCurrencyContext(&provider);
+    AnalyticsModel model;
+    model.setEnvironment(&environment);
+    model.setPeriod(QStringLiteral("year"));
+
+    for (auto _ : state) {
+        model.refresh();
+        benchmark::DoNotOptimize(model.expenseText().data());
+    }
+    state.counters["categories"] = double(model.categories()->count());
+    removeStore(name);
+}
+BENCHMARK(BM_AnalyticsYear)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

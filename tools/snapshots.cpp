@@ -6,8 +6,10 @@
 //                                           COUNT-operation demo ledger and exits (start-up benchmark)
 
 #include "App/AppSetup.h"
+#include "App/AnalyticsModel.h"
 #include "App/BalanceAdjustmentModel.h"
 #include "App/CategoryEditorModel.h"
+#include "App/TransactionListModel.h"
 #include "App/TalliskWatchApp.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
@@ -228,6 +230,25 @@ int main(int argc, char** argv)
                          showLedgers(QStringLiteral("K7-QP"), QStringLiteral("Код приглашения неверный или устарел."))(window);
                          // The message lengthens the page: scrolled once it is laid out.
                          settle(window);
+                         scrollToEnd(window, 1);
+                     }});
+    shots.push_back({QStringLiteral("transactions-search"), QStringLiteral("push"), QStringLiteral("WatchTransactionsView"), {}, {},
+                     [](QQuickWindow& window) {
+                         if (auto* list = shownModel<TransactionListModel>(window, QStringLiteral("WatchTransactionsView"))) {
+                             list->setKindFilter(QStringLiteral("expense"));
+                             list->setSearchText(QStringLiteral("про"));
+                         }
+                     }});
+    for (const char* period : {"threeMonths", "year"})
+        shots.push_back({QStringLiteral("analytics-") + QString::fromLatin1(period).toLower(), QStringLiteral("push"),
+                         QStringLiteral("WatchAnalyticsView"), {}, {}, [period](QQuickWindow& window) {
+                             if (auto* analytics = shownModel<AnalyticsModel>(window, QStringLiteral("WatchAnalyticsView")))
+                                 analytics->setPeriod(QString::fromLatin1(period));
+                         }});
+    shots.push_back({QStringLiteral("analytics-end"), QStringLiteral("push"), QStringLiteral("WatchAnalyticsView"), {}, {},
+                     [](QQuickWindow& window) {
+                         if (auto* analytics = shownModel<AnalyticsModel>(window, QStringLiteral("WatchAnalyticsView")))
+                             analytics->setPeriod(QStringLiteral("year"));
                          scrollToEnd(window, 1);
                      }});
     shots.push_back({QStringLiteral("add-new"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"), {}});

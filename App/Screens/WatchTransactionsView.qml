@@ -1,8 +1,270 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic as Basic
+import TalliskWatch
 import TalliskWatch.Components
 
-// Not built yet: only the screen's title.
-WatchScrollPage {
+// Every operation, newest first, with a kind filter and a search over category names and notes. A
+// tap opens the operation for editing; a swipe to the left deletes it at once; the header's plus
+// adds one. Each opening starts with every kind and no search.
+WatchPage {
+    id: page
     objectName: "WatchTransactionsView"
     title: "Операции"
+    actionSymbol: "plus"
+    actionText: "Добавить операцию"
+    onActionTriggered: page.navigation.presentSheet(Qt.resolvedUrl("WatchAddTransactionView.qml"), {})
+
+    // The filter's options and the kinds they keep, in the same order.
+    readonly property var filterTitles: ["Все", "Расходы", "Доходы"]
+    readonly property var filterKinds: ["", "expense", "income"]
+
+    TransactionListModel {
+        id: operations
+        environment: page.environment as ScreenEnvironment
+    }
+
+    Basic.ScrollIndicator {
+        id: indicator
+        parent: page
+        anchors.top: page.top
+        anchors.bottom: page.bottom
+        anchors.topMargin: Dims.round ? Dims.pageInsetTop : 0
+        anchors.bottomMargin: Dims.round ? Dims.pageInsetBottom : 0
+        anchors.right: page.right
+        anchors.rightMargin: Dims.round ? Dims.pageInsetX * 0.7 : 0
+        orientation: Qt.Vertical
+    }
+
+    ListView {
+        id: list
+        objectName: "transactionList"
+        anchors.fill: parent
+        anchors.leftMargin: Dims.pageInsetX
+        anchors.rightMargin: Dims.pageInsetX
+        topMargin: Dims.pageInsetTop + filterRow.implicitHeight + listHeader.spacing + searchField.height + spacing
+        // While the header is in view, all of it stays in view as its size settles.
+        onTopMarginChanged: {
+            if (!moving && contentY < originY)
+                contentY = originY - topMargin
+        }
+        bottomMargin: Dims.pageInsetBottom
+        spacing: Dims.entrySpacing
+        boundsBehavior: Flickable.StopAtBounds
+        flickDeceleration: 2500
+        maximumFlickVelocity: 4000
+        pixelAligned: true
+        Basic.ScrollIndicator.vertical: indicator
+        model: operations
+
+        delegate: Item {
+            id: row
+
+            required property int index
+            required property string recordID
+            required property string categoryName
+            required property string systemName
+            required property string emoji
+            required property string tint
+            required property string amountText
+            required property bool isIncome
+            required property string accountTitle
+
+            objectName: "transactionRow"
+            width: list.width
+            height: button.implicitHeight
+            clip: true
+
+            // A row whose operation cannot be deleted swings back.
+            Timer {
+                id: deleteLater
+                interval: 0
+                onTriggered: {
+                    if (!operations.remove(row.index))
+                        button.x = 0
+                }
+            }
+
+            // Behind the row: what letting go of a swipe past half the row does.
+            Rectangle {
+                objectName: "deleteAction"
+                anchors.fill: parent
+                visible: button.x < 0
+                radius: Dims.controlRadius
+                color: Theme.destructiveFill
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    anchors.rightMargin: Dims.controlPaddingX
+                    spacing: Dims.labelIconSpacing
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "trash"
+                        size: Dims.iconSmall
+                        color: Theme.onFill
+                    }
+                    WatchText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Удалить"
+                        textStyle: "caption"
+                        color: Theme.onFill
+                        wrapMode: Text.NoWrap
+                    }
+                }
+            }
+
+            Basic.AbstractButton {
+                id: button
+                objectName: "transactionButton"
+                width: row.width
+                implicitHeight: Math.max(Dims.touchTarget, content.implicitHeight + 2 * Dims.controlPaddingY)
+                leftPadding: Dims.choicePaddingX
+                rightPadding: Dims.choicePaddingX
+                topPadding: Dims.controlPaddingY
+                bottomPadding: Dims.controlPaddingY
+                text: row.categoryName
+                hoverEnabled: false
+                onClicked: page.navigation.presentSheet(Qt.resolvedUrl("WatchAddTransactionView.qml"), {transactionID: row.recordID})
+
+                Behavior on x {
+                    enabled: !swipe.active
+                    NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+                }
+
+                // A full swipe to the left deletes at once; a shorter one swings back.
+                DragHandler {
+                    id: swipe
+                    yAxis.enabled: false
+                    xAxis.minimum: -row.width
+                    xAxis.maximum: 0
+                    onActiveChanged: {
+                        if (active)
+                            return
+                        if (button.x < -row.width / 2) {
+                            button.x = -row.width
+                            // Not within the pointer's delivery: deleting takes the row, and this handler, away.
+                            deleteLater.start()
+                        } else {
+                            button.x = 0
+                        }
+                    }
+                }
+
+                background: Rectangle {
+                    radius: Dims.controlRadius
+                    color: button.down ? Theme.surfacePressed : Theme.surface
+                }
+
+                // Built at once: the control takes its size from this content.
+                // qmllint disable deferred-property-id
+                contentItem: Item {
+                    implicitHeight: content.implicitHeight
+                    Row {
+                        id: content
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        spacing: Dims.choiceSpacing
+
+                        CategoryIconView {
+                            id: badge
+                            anchors.verticalCenter: parent.verticalCenter
+                            systemName: row.systemName
+                            emoji: row.emoji
+                            tint: Theme.resolve(row.tint)
+                            size: row.emoji !== "" ? Dims.badgeEmoji : Dims.badgeSymbol
+                            containerSize: Dims.badgeContainer
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: content.width - badge.width - content.spacing
+                            spacing: Dims.rowTextSpacing
+                            WatchText {
+                                objectName: "transactionName"
+                                width: parent.width
+                                text: row.categoryName
+                                textStyle: "caption"
+                                lines: 1
+                            }
+                            MoneyText {
+                                objectName: "transactionAmount"
+                                width: parent.width
+                                amount: row.amountText
+                                textStyle: "caption2"
+                                font.weight: Font.DemiBold
+                                color: row.isIncome ? Theme.incomeText : Theme.secondaryText
+                            }
+                            WatchText {
+                                objectName: "transactionAccount"
+                                visible: row.accountTitle !== ""
+                                width: parent.width
+                                text: row.accountTitle
+                                textStyle: "caption2"
+                                color: Theme.secondaryText
+                                lines: 1
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The filter and the search scroll with the rows, above the first of them. (Not the list's
+    // header: this Qt makes a header outside the context its component is bound to.)
+    Column {
+        id: listHeader
+        parent: list.contentItem
+        y: list.originY - height - list.spacing
+        width: list.width
+        spacing: Dims.entrySpacing
+
+        FormRow {
+            id: filterRow
+            objectName: "filterRow"
+            width: parent.width
+            label: "Фильтр"
+            value: page.filterTitles[Math.max(0, page.filterKinds.indexOf(operations.kindFilter))]
+            onClicked: page.navigation.push(filterPicker, {})
+        }
+
+        Basic.TextField {
+            id: searchField
+            objectName: "searchField"
+            width: parent.width
+            height: Dims.touchTarget
+            text: operations.searchText
+            onTextEdited: operations.searchText = text
+            placeholderText: "Поиск"
+            placeholderTextColor: Theme.secondaryText
+            color: Theme.primaryText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.textSize("body")
+            leftPadding: Dims.controlPaddingX + Dims.iconSmall + Dims.labelIconSpacing * 2
+            rightPadding: Dims.controlPaddingX
+            inputMethodHints: Qt.ImhNoPredictiveText
+            background: Rectangle {
+                radius: Dims.controlRadius
+                color: Theme.surface
+                border.width: searchField.activeFocus ? Dims.hairline * 2 : 0
+                border.color: Theme.tint
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Dims.controlPaddingX
+                    name: "magnifyingglass"
+                    size: Dims.iconSmall
+                    color: Theme.secondaryText
+                }
+            }
+        }
+    }
+
+    Component {
+        id: filterPicker
+        WatchChoiceList {
+            title: "Фильтр"
+            options: page.filterTitles
+            selectedIndex: page.filterKinds.indexOf(operations.kindFilter)
+            onChosen: (index) => operations.kindFilter = page.filterKinds[index]
+        }
+    }
 }

@@ -82,6 +82,8 @@ QtObject {
     readonly property real choicePaddingX: pt(7)
     readonly property real choiceSpacing: pt(5)
     readonly property real hairline: Math.max(1, pt(0.5))
+    // The gap above a proportion bar under a row's text.
+    readonly property real barSpacing: pt(4)
 
     // Category badges.
     readonly property real badgeSymbol: pt(13)

@@ -33,6 +33,7 @@ const std::vector<std::pair<QString, Glyph>>& entries()
         {QStringLiteral("calendar"), {"calendar_today", 0xe935}},
         {QStringLiteral("delete.left"), {"backspace", 0xe14a}},
         {QStringLiteral("xmark"), {"close", 0xe5cd}},
+        {QStringLiteral("magnifyingglass"), {"search", 0xe8b6}},
         // Built-in categories and record defaults.
         {QStringLiteral("circle.fill"), {"circle", 0xef4a}},
         {QStringLiteral("cart.fill"), {"shopping_cart", 0xe8cc}},

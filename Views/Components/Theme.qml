@@ -135,7 +135,8 @@ QtObject {
         { role: "checkmark on a row", text: tintText, on: surface, glyph: true },
         { role: "field error", text: errorText, on: background, large: false },
         { role: "delete action", text: onFill, on: destructiveFill, large: false },
-        { role: "toggle label", text: primaryText, on: surface, large: false }
+        { role: "toggle label", text: primaryText, on: surface, large: false },
+        { role: "income figure", text: incomeText, on: surface, large: false }
     ]
 
     // The type scale, in points of the reference screen.
