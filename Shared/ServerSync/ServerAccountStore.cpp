@@ -45,6 +45,17 @@ ServerAccountStore::ServerAccountStore(Preferences& defaults, std::shared_ptr<Ke
     m_supportsAccounts = supportsAccounts();
 }
 
+QString ServerAccountStore::savedServer() const
+{
+    return m_defaults.string(serverKey).value_or(QString());
+}
+
+void ServerAccountStore::keepRefreshedSession(const ServerSession& session)
+{
+    setSession(session);
+    m_keychain.write(ServerCoding::encode(session), sessionKey);
+}
+
 bool ServerAccountStore::supportsLedgers() const
 {
     return m_session && m_capabilities && m_capabilities->contract > 1 && m_capabilities->ledgers == true;

@@ -5,6 +5,7 @@
 #include "Shared/ServerSync/AccountDocuments.h"
 #include "Shared/ServerSync/KeychainStore.h"
 #include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/ServerSync/ServerRequests.h"
 #include "Shared/ServerSync/ServerSyncError.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "Shared/ServerSync/SyncDocuments.h"
@@ -20,16 +21,16 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 class Preferences;
 class RecordContext;
 
-// The watch's sync client: the account state every screen observes, and every exchange with the
-// server. Everything runs on the main thread. Inside, failures are exceptions; the public account
+// The watch's sync client: the account state every screen observes and the account operations.
+// The calls themselves go through its request layer (ServerRequests), a sync run is a SyncRun.
+// Everything runs on the main thread. Inside, failures are exceptions; the public account
 // operations catch them and leave their text in `message`.
-class ServerAccountStore : public QObject {
+class ServerAccountStore : public QObject, private ServerRequests::Owner {
     Q_OBJECT
     // Absent values read as null in QML.
     Q_PROPERTY(QVariant signedInEmail READ signedInEmailValue NOTIFY signedInEmailChanged)
@@ -58,9 +59,6 @@ public:
     // Records per push batch.
     static constexpr int syncBatchSize = 100;
 
-    static constexpr std::chrono::seconds requestTimeout{60};
-    // An access token this close to its expiry is refreshed before it is used.
-    static constexpr std::chrono::seconds refreshMargin{60};
 
     // The app's client, on the standard preferences and the desktop keychain; created on first use.
     static ServerAccountStore& shared();
@@ -130,37 +128,26 @@ public:
     static constexpr qsizetype maxPushBodyBytes = 1'500'000;
     // The largest payload one change may carry.
     static constexpr qsizetype maxPayloadBytes = 262'144;
-    // No honest answer comes near this: a pulled page is at most 100 changes (the page size both
-    // sides use) of at most 256 KiB of payload each, about 26 MB with their other fields; the other
-    // answers are a few hundred bytes. A larger body is refused, so a broken or hostile server
-    // cannot make the watch hold unbounded data in memory.
-    static constexpr qsizetype maxResponseBodyBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype maxResponseBodyBytes = ServerRequests::maxResponseBodyBytes;
     // The push window reaches this far before the last successful run's start.
     static constexpr std::chrono::seconds pushOverlap{5};
 
-    // The request layer.
-
-    // The address as typed or stored, trimmed of white space and then of slashes. Throws
-    // ServerSyncError invalidURL, or insecureURL for plain http to anything but this device.
-    static QString normalizedServer(const QString& text);
-
-    // One call to the saved server at `path` (no leading slash). `authorized` refreshes a session
-    // close to expiry, sends the bearer token and, with `retry`, answers one 401 with a refresh and
-    // one repeat. Throws ServerSyncError, HttpTransportError, or the reader's DecodingError.
-    template <class T>
-    QCoro::Task<T> request(QString path, QString method, std::optional<QByteArray> body, bool authorized, bool retry);
-    // The same with a document as the body; a body that cannot be written fails before sending.
-    // Inside a coroutine, pass the body as a named local moved in, never as a braced temporary:
-    // g++ 12 destroys such a temporary twice when it is a coroutine argument under co_await.
-    template <class T, WireFields::Document Body>
-    QCoro::Task<T> request(QString path, QString method, Body body, bool authorized, bool retry);
-
-    QCoro::Task<> refreshIfNeeded();
-    // Exchanges the refresh token for a new session and keeps it. On failure the old one stays.
-    QCoro::Task<> refreshSession();
+    // The request layer, for the sync run and for calls of their own in tests.
+    ServerRequests& requests() { return m_requests; }
+    static QString normalizedServer(const QString& text) { return ServerRequests::normalizedServer(text); }
+    template <class T, class Body>
+    QCoro::Task<T> request(QString path, QString method, Body body, bool authorized, bool retry)
+    {
+        return m_requests.request<T>(std::move(path), std::move(method), std::move(body), authorized, retry);
+    }
+    QCoro::Task<> refreshSession() { return m_requests.refreshSession(); }
 
     // Tests shorten the wait for a silent server.
-    void setRequestTimeoutForTesting(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    void setRequestTimeoutForTesting(std::chrono::milliseconds timeout)
+    {
+        m_requestTimeout = timeout;
+        m_requests.setTimeout(timeout);
+    }
     // Tests make the body limit small enough to split lists of a few changes.
     void setPushBodyLimitForTesting(qsizetype bytes) { m_pushBodyLimit = bytes; }
 
@@ -176,24 +163,12 @@ Q_SIGNALS:
     void supportsAccountsChanged();
 
 private:
-    // The ledger and account one sync run was started for; every request of the run names that
-    // ledger and goes out only while both are still the selected ones.
-    struct RunPin {
-        QString ledgerID;
-        QString userID;
-    };
-    // Throws when the ledger or the account changed since the run started.
-    void checkPin(const RunPin& pin) const;
-
-    // One push or pull of a run.
-    QCoro::Task<SyncResponse> syncCall(QByteArray body, RunPin pin);
     friend class SyncRun;
 
-    // The success body of one call; every other outcome throws. With a pin, the call belongs to a
-    // sync run: it carries the pinned ledger and is checked against the pin before it is sent.
-    QCoro::Task<QByteArray> send(QString path, QString method, std::optional<QByteArray> body, bool authorized, bool retry,
-                                 std::optional<RunPin> pin = std::nullopt);
-    ServerSyncError errorForStatus(const QString& path, int status, const QByteArray& body, const QString& ledgerID) const;
+    QString savedServer() const override;
+    const std::optional<ServerSession>& currentSession() const override { return m_session; }
+    QString selectedLedgerID() const override { return m_ledgerID; }
+    void keepRefreshedSession(const ServerSession& session) override;
 
     void setSession(std::optional<ServerSession> session);
     void setLedger(const QString& id, const QString& name);
@@ -218,24 +193,7 @@ private:
     QString m_ledgerName;
     bool m_supportsLedgers = false;
     bool m_supportsAccounts = false;
-    std::chrono::milliseconds m_requestTimeout{requestTimeout};
+    std::chrono::milliseconds m_requestTimeout{ServerRequests::defaultTimeout};
+    ServerRequests m_requests{*this};
     qsizetype m_pushBodyLimit = maxPushBodyBytes;
 };
-
-template <class T>
-QCoro::Task<T> ServerAccountStore::request(QString path, QString method, std::optional<QByteArray> body, bool authorized,
-                                           bool retry)
-{
-    QByteArray data = co_await send(std::move(path), std::move(method), std::move(body), authorized, retry);
-    if constexpr (std::is_same_v<T, EmptyResponse>)
-        co_return EmptyResponse{};
-    else
-        co_return ServerCoding::decode<T>(data);
-}
-
-template <class T, WireFields::Document Body>
-QCoro::Task<T> ServerAccountStore::request(QString path, QString method, Body body, bool authorized, bool retry)
-{
-    std::optional<QByteArray> encoded = ServerCoding::encode(body);
-    co_return co_await request<T>(std::move(path), std::move(method), std::move(encoded), authorized, retry);
-}

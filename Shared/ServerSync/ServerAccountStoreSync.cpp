@@ -42,14 +42,6 @@ void ServerAccountStore::apply(std::vector<SyncChange> changes, RecordContext& c
     RemoteChanges::apply(std::move(changes), context, m_journal);
 }
 
-QCoro::Task<SyncResponse> ServerAccountStore::syncCall(QByteArray body, RunPin pin)
-{
-    std::optional<QByteArray> sent(std::move(body));
-    std::optional<RunPin> pinned(std::move(pin));
-    const QByteArray data = co_await send(ServerPaths::sync, QStringLiteral("POST"), std::move(sent), true, true, std::move(pinned));
-    co_return ServerCoding::decode<SyncResponse>(data);
-}
-
 QCoro::Task<> ServerAccountStore::sync(RecordContext* context)
 {
     if (!m_session || m_isBusy || !context)

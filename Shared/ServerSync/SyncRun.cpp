@@ -79,7 +79,7 @@ SyncRun::SyncRun(ServerAccountStore& client, RecordContext& context) : m_client(
     m_through = Clock::now();
     m_pushKey = client.pushKey();
     m_cursorKey = client.cursorKey();
-    m_pin = ServerAccountStore::RunPin{client.ledgerID(), client.session() ? client.session()->user.id : QString()};
+    m_pin = ServerRequests::RunPin{client.ledgerID(), client.session() ? client.session()->user.id : QString()};
     const std::optional<Instant> watermark = defaults.instant(m_pushKey);
     // A watermark well in the future means the clock was set back: push everything again.
     m_after = watermark && *watermark - m_through <= ServerAccountStore::pushOverlap ? *watermark - ServerAccountStore::pushOverlap
@@ -186,19 +186,19 @@ QCoro::Task<> SyncRun::sendPush(std::vector<SyncChange> changes)
         co_await sendPush(std::move(second));
         co_return;
     }
-    ServerAccountStore::RunPin pin = m_pin;
-    co_await m_client.syncCall(std::move(body), std::move(pin));
+    ServerRequests::RunPin pin = m_pin;
+    co_await m_client.requests().syncCall(std::move(body), std::move(pin));
 }
 
 QCoro::Task<> SyncRun::pullChanges()
 {
     for (qint64 cursor = m_cursor;;) {
         QByteArray pull = ServerCoding::encode(SyncRequest{cursor, m_client.deviceID(), {}, true});
-        ServerAccountStore::RunPin pin = m_pin;
-        const SyncResponse response = co_await m_client.syncCall(std::move(pull), std::move(pin));
+        ServerRequests::RunPin pin = m_pin;
+        const SyncResponse response = co_await m_client.requests().syncCall(std::move(pull), std::move(pin));
         if (response.cursor < cursor)
             throw ServerSyncError::response(QStringLiteral("Сервер вернул некорректный курсор синхронизации."));
-        m_client.checkPin(m_pin);
+        m_client.requests().checkPin(m_pin);
         m_client.apply(response.changes, m_context);
         m_context.save();
         m_client.defaults().setInteger(m_cursorKey, response.cursor);

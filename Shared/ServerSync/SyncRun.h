@@ -32,5 +32,5 @@ private:
     qint64 m_cursor = 0;
     QString m_pushKey;
     QString m_cursorKey;
-    ServerAccountStore::RunPin m_pin;
+    ServerRequests::RunPin m_pin;
 };

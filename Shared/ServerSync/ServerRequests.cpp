@@ -1,7 +1,7 @@
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/ServerRequests.h"
 
 #include "Platform/HttpClient.h"
-#include "Platform/Preferences.h"
+#include "Platform/Instant.h"
 #include "Shared/ServerSync/ServerPaths.h"
 
 #include <QUrl>
@@ -28,7 +28,7 @@ QString ledgerErrorText(const ServerErrorEnvelope::Detail& error)
 
 } // namespace
 
-QString ServerAccountStore::normalizedServer(const QString& text)
+QString ServerRequests::normalizedServer(const QString& text)
 {
     const QString spaceless = text.trimmed();
     qsizetype start = 0;
@@ -53,28 +53,28 @@ QString ServerAccountStore::normalizedServer(const QString& text)
     throw ServerSyncError::invalidURL();
 }
 
-QCoro::Task<> ServerAccountStore::refreshIfNeeded()
+QCoro::Task<> ServerRequests::refreshIfNeeded()
 {
-    if (m_session && m_session->expiresAt < Clock::now() + refreshMargin)
+    const std::optional<ServerSession>& session = m_owner.currentSession();
+    if (session && session->expiresAt < Clock::now() + refreshMargin)
         co_await refreshSession();
 }
 
-QCoro::Task<> ServerAccountStore::refreshSession()
+QCoro::Task<> ServerRequests::refreshSession()
 {
-    if (!m_session)
+    if (!m_owner.currentSession())
         throw ServerSyncError::notSignedIn();
-    const ServerSession current = *m_session;
+    const ServerSession current = *m_owner.currentSession();
     RefreshTokenBody body{current.refreshToken};
     ServerSession fresh = co_await request<ServerSession>(ServerPaths::refresh, QStringLiteral("POST"),
                                                           std::move(body), false, false);
     // A sign-out while the refresh was on its way must not be undone by it.
-    if (m_session != current)
+    if (m_owner.currentSession() != current)
         throw ServerSyncError::notSignedIn();
-    setSession(fresh);
-    m_keychain.write(ServerCoding::encode(fresh), sessionKey);
+    m_owner.keepRefreshedSession(fresh);
 }
 
-QCoro::Task<QByteArray> ServerAccountStore::send(QString path, QString method, std::optional<QByteArray> body,
+QCoro::Task<QByteArray> ServerRequests::send(QString path, QString method, std::optional<QByteArray> body,
                                                  bool authorized, bool retry, std::optional<RunPin> pin)
 {
     if (authorized)
@@ -83,9 +83,9 @@ QCoro::Task<QByteArray> ServerAccountStore::send(QString path, QString method, s
     // for the ledger and account it started with, and always names that ledger.
     if (pin)
         checkPin(*pin);
-    const QString ledgerID = pin ? pin->ledgerID : m_ledgerID;
+    const QString ledgerID = pin ? pin->ledgerID : m_owner.selectedLedgerID();
 
-    const QString address = normalizedServer(m_defaults.string(serverKey).value_or(QString()));
+    const QString address = normalizedServer(m_owner.savedServer());
     const QUrl url(address + u'/' + path, QUrl::StrictMode);
     if (!url.isValid())
         throw ServerSyncError::invalidURL();
@@ -93,10 +93,10 @@ QCoro::Task<QByteArray> ServerAccountStore::send(QString path, QString method, s
     HttpRequest request;
     request.url = url;
     request.method = method.toUtf8();
-    request.timeout = m_requestTimeout;
+    request.timeout = m_timeout;
     request.maxBodyBytes = maxResponseBodyBytes;
-    if (authorized && m_session)
-        request.headers.emplace_back("Authorization", "Bearer " + m_session->accessToken.toUtf8());
+    if (const std::optional<ServerSession>& session = m_owner.currentSession(); authorized && session)
+        request.headers.emplace_back("Authorization", "Bearer " + session->accessToken.toUtf8());
     if ((path == ServerPaths::sync || path.startsWith(ServerPaths::attachmentsPrefix)) && !ledgerID.isEmpty())
         request.headers.emplace_back("X-Tallisk-Ledger", ledgerID.toUtf8());
     if (body) {
@@ -120,16 +120,25 @@ QCoro::Task<QByteArray> ServerAccountStore::send(QString path, QString method, s
     throw errorForStatus(path, status, response.body, ledgerID);
 }
 
-void ServerAccountStore::checkPin(const RunPin& pin) const
+QCoro::Task<SyncResponse> ServerRequests::syncCall(QByteArray body, RunPin pin)
 {
-    if (!m_session || m_session->user.id != pin.userID)
+    std::optional<QByteArray> sent(std::move(body));
+    std::optional<RunPin> pinned(std::move(pin));
+    const QByteArray data = co_await send(ServerPaths::sync, QStringLiteral("POST"), std::move(sent), true, true, std::move(pinned));
+    co_return ServerCoding::decode<SyncResponse>(data);
+}
+
+void ServerRequests::checkPin(const RunPin& pin) const
+{
+    const std::optional<ServerSession>& session = m_owner.currentSession();
+    if (!session || session->user.id != pin.userID)
         throw ServerSyncError::notSignedIn();
-    if (m_ledgerID != pin.ledgerID)
+    if (m_owner.selectedLedgerID() != pin.ledgerID)
         throw ServerSyncError::response(QStringLiteral("Синхронизация прервана: выбрано другое пространство."));
 }
 
-ServerSyncError ServerAccountStore::errorForStatus(const QString& path, int status, const QByteArray& body,
-                                                   const QString& ledgerID) const
+ServerSyncError ServerRequests::errorForStatus(const QString& path, int status, const QByteArray& body,
+                                               const QString& ledgerID)
 {
     std::optional<ServerErrorEnvelope> envelope;
     try {
