@@ -2,11 +2,9 @@
 
 #include "Platform/HttpClient.h"
 #include "Platform/Preferences.h"
-#include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/ServerPaths.h"
 #include "Shared/ServerSync/SyncLogging.h"
 
-#include <QCryptographicHash>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -270,66 +268,4 @@ void ServerAccountStore::setCapabilities(const std::optional<ServerCapabilities>
     }
     if (!stored && !m_defaults.remove(capabilitiesKey))
         qCWarning(storeLog) << "Stale server capabilities could not be removed from the preferences";
-}
-
-QCoro::Task<std::optional<std::vector<ServerLedger>>> ServerAccountStore::loadLedgers()
-{
-    std::optional<std::vector<ServerLedger>> ledgers;
-    if (!m_session || m_isBusy)
-        co_return ledgers;
-    setBusy(true);
-
-    std::optional<QString> failure;
-    try {
-        LedgerList list = co_await request<LedgerList>(ServerPaths::ledgers, QStringLiteral("GET"), std::nullopt,
-                                                       true, true);
-        ledgers = std::move(list.ledgers);
-    } catch (...) {
-        failure = ServerSyncError::describeCurrent();
-    }
-    if (failure)
-        setMessage(failure);
-    setBusy(false);
-    co_return ledgers;
-}
-
-QCoro::Task<std::optional<ServerLedger>> ServerAccountStore::joinLedger(QString code)
-{
-    std::optional<ServerLedger> joined;
-    const QString trimmed = code.trimmed();
-    if (!m_session || m_isBusy || trimmed.isEmpty())
-        co_return joined;
-    setBusy(true);
-
-    std::optional<QString> failure;
-    try {
-        InviteBody invite{trimmed};
-        joined = co_await request<ServerLedger>(ServerPaths::joinLedger, QStringLiteral("POST"), std::move(invite),
-                                                true, true);
-    } catch (...) {
-        failure = ServerSyncError::describeCurrent();
-    }
-    // Joining does not select: the shared-budgets screen does that next.
-    setMessage(joined ? std::optional<QString>(QStringLiteral("Вы присоединились к «") + joined->name + QStringLiteral("».")) : failure);
-    setBusy(false);
-    co_return joined;
-}
-
-void ServerAccountStore::selectLedger(const std::optional<ServerLedger>& ledger)
-{
-    if (ledger && m_isBusy)
-        return;
-    setLedger(ledger ? ledger->id : QString(), ledger ? ledger->name : QString());
-    m_defaults.setString(ledgerIDKey, m_ledgerID);
-    m_defaults.setString(ledgerNameKey, m_ledgerName);
-    // Written last: the app switches to the scope's store when this changes.
-    m_defaults.setString(LedgerSelection::scopeKey, ledger ? ledgerScope(ledger->id) : QString());
-}
-
-QString ServerAccountStore::ledgerScope(const QString& ledgerID) const
-{
-    const QString text = m_defaults.string(serverKey).value_or(QString()) + u'|' +
-                         (m_session ? m_session->user.id : QString()) + u'|' + ledgerID.toLower();
-    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.left(16).toHex());
 }

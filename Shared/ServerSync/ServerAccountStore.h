@@ -6,6 +6,7 @@
 #include "Shared/ServerSync/KeychainStore.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/ServerRequests.h"
+#include "Shared/ServerSync/SharedLedgers.h"
 #include "Shared/ServerSync/ServerSyncError.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "Shared/ServerSync/SyncDocuments.h"
@@ -27,7 +28,8 @@ class Preferences;
 class RecordContext;
 
 // The watch's sync client: the account state every screen observes and the account operations.
-// The calls themselves go through its request layer (ServerRequests), a sync run is a SyncRun.
+// The calls themselves go through its request layer (ServerRequests), a sync run is a SyncRun, and
+// the shared ledgers are SharedLedgers.
 // Everything runs on the main thread. Inside, failures are exceptions; the public account
 // operations catch them and leave their text in `message`.
 class ServerAccountStore : public QObject, private ServerRequests::Owner {
@@ -99,15 +101,11 @@ public:
     // Asks the server what it offers; keeps the last answer when it cannot tell.
     QCoro::Task<> refreshCapabilities();
     void setCapabilities(const std::optional<ServerCapabilities>& capabilities);
-    // The user's shared ledgers; absent when signed out, busy or failed.
-    QCoro::Task<std::optional<std::vector<ServerLedger>>> loadLedgers();
-    // Joins by invite code; absent when signed out, busy, the code is blank, or it failed.
-    QCoro::Task<std::optional<ServerLedger>> joinLedger(QString code);
-    // Switches to a shared ledger, or with none to the personal space; a ledger is refused while busy.
-    void selectLedger(const std::optional<ServerLedger>& ledger);
-    // 32 hex digits of SHA-256 over the saved address, the user and the lower-cased ledger id, so
-    // the same ledger gets its own store per server and user.
-    QString ledgerScope(const QString& ledgerID) const;
+    // The shared ledgers (see SharedLedgers).
+    QCoro::Task<std::optional<std::vector<ServerLedger>>> loadLedgers() { return m_ledgers.load(); }
+    QCoro::Task<std::optional<ServerLedger>> joinLedger(QString code) { return m_ledgers.join(std::move(code)); }
+    void selectLedger(const std::optional<ServerLedger>& ledger) { m_ledgers.select(ledger); }
+    QString ledgerScope(const QString& ledgerID) const { return m_ledgers.scope(ledgerID); }
     // Forgets every pull cursor and push mark of every server, user and ledger.
     void clearSyncState();
 
@@ -164,6 +162,7 @@ Q_SIGNALS:
 
 private:
     friend class SyncRun;
+    friend class SharedLedgers;
 
     QString savedServer() const override;
     const std::optional<ServerSession>& currentSession() const override { return m_session; }
@@ -195,5 +194,6 @@ private:
     bool m_supportsAccounts = false;
     std::chrono::milliseconds m_requestTimeout{ServerRequests::defaultTimeout};
     ServerRequests m_requests{*this};
+    SharedLedgers m_ledgers{*this};
     qsizetype m_pushBodyLimit = maxPushBodyBytes;
 };
