@@ -1,10 +1,7 @@
 #include "Shared/ServerSync/RemoteChanges.h"
 
 #include "Models/CustomCategory.h"
-#include "Models/ExchangeRate.h"
-#include "Models/FinanceAccount.h"
 #include "Models/FinanceTransaction.h"
-#include "Models/FinanceTransfer.h"
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
 #include "Platform/RecordStore/RecordContext.h"
@@ -90,38 +87,6 @@ void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& contex
     context.insert(record);
 }
 
-void write(FinanceAccount& account, const AccountPayload& p, Instant updatedAt)
-{
-    static const QSet<QString> kinds{QStringLiteral("cash"), QStringLiteral("card"), QStringLiteral("deposit"), QStringLiteral("other")};
-    account.setName(p.name.value_or(QString()));
-    const QString kind = p.kindRawValue.value_or(QStringLiteral("other"));
-    account.setKindRawValue(kinds.contains(kind) ? kind : QStringLiteral("other"));
-    account.setIcon(p.icon.value_or(QStringLiteral("creditcard.fill")));
-    account.setColorName(p.colorName.value_or(QStringLiteral("indigo")));
-    account.setCurrency(p.currency ? p.currency->toUpper() : QString());
-    account.setCreatedAt(p.createdAt.value_or(updatedAt));
-    account.setIsArchived(p.isArchived.value_or(false));
-    account.setSortOrder(p.sortOrder.value_or(0));
-}
-
-void write(FinanceTransfer& transfer, const TransferPayload& p, Instant updatedAt)
-{
-    transfer.setFromAccountID(p.fromAccountId.value_or(QString()));
-    transfer.setToAccountID(p.toAccountId.value_or(QString()));
-    transfer.setAmount(p.amount.value_or(0));
-    transfer.setToAmount(p.toAmount);
-    transfer.setDate(p.date.value_or(updatedAt));
-    transfer.setNote(p.note.value_or(QString()));
-}
-
-void write(ExchangeRate& rate, const RatePayload& p, Instant updatedAt)
-{
-    rate.setFrom(p.from ? p.from->toUpper() : QString());
-    rate.setTo(p.to ? p.to->toUpper() : QString());
-    rate.setRate(p.rate.value_or(QString()));
-    rate.setDate(p.date.value_or(updatedAt));
-}
-
 // What the whole-record paths share: a deletion is remembered, a newer record wins, a deletion
 // removes the record. True when the change is done with before its payload is read.
 template <class R>
@@ -154,7 +119,7 @@ void applyWhole(const SyncChange& change, RecordContext& context)
         record = std::make_shared<R>(change.id, change.updatedAt);
         context.insert(record);
     }
-    write(*record, *payload, change.updatedAt);
+    PulledFields::apply(*record, *payload, change.updatedAt);
     record->setExtraPayload(ServerCoding::extras(*change.payload, P::keys()));
     record->setSyncUpdatedAt(change.updatedAt);
 }

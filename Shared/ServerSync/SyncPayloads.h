@@ -1,10 +1,14 @@
 #pragma once
 
 #include "Models/CustomCategory.h"
+#include "Models/ExchangeRate.h"
+#include "Models/FinanceAccount.h"
 #include "Models/FinanceTransaction.h"
+#include "Models/FinanceTransfer.h"
 #include "Models/MonthlyBudget.h"
 #include "Platform/Instant.h"
 #include "Shared/ServerSync/PayloadField.h"
+#include "Shared/ServerSync/PulledField.h"
 #include "Shared/ServerSync/WireJson.h"
 
 #include <QSet>
@@ -102,6 +106,15 @@ struct BudgetPayload {
     bool operator==(const BudgetPayload&) const = default;
 };
 
+// What a pulled-only payload writes for a key: its value or the field's default, normalised where
+// the record keeps one spelling.
+namespace PulledFill {
+inline constexpr auto orEmpty = [](const auto& value, Instant) { return value.value_or(std::remove_cvref_t<decltype(*value)>{}); };
+inline constexpr auto orUpdatedAt = [](const std::optional<Instant>& value, Instant updatedAt) { return value.value_or(updatedAt); };
+inline constexpr auto asIs = [](const auto& value, Instant) { return value; };
+inline constexpr auto upperOrEmpty = [](const std::optional<QString>& value, Instant) { return value ? value->toUpper() : QString(); };
+} // namespace PulledFill
+
 // Entity "account", pulled only; every key is optional.
 struct AccountPayload {
     std::optional<QString> name;
@@ -113,14 +126,26 @@ struct AccountPayload {
     std::optional<bool> isArchived;
     std::optional<qint64> sortOrder;
 
-    // Pulled only; the defaults for absent keys belong to applying (RemoteChanges).
     static auto fields()
     {
         using P = AccountPayload;
-        return std::tuple{PayloadField{"name", &P::name},           PayloadField{"kindRawValue", &P::kindRawValue},
-                          PayloadField{"icon", &P::icon},           PayloadField{"colorName", &P::colorName},
-                          PayloadField{"currency", &P::currency},   PayloadField{"createdAt", &P::createdAt},
-                          PayloadField{"isArchived", &P::isArchived}, PayloadField{"sortOrder", &P::sortOrder}};
+        using R = FinanceAccount;
+        using namespace PulledFill;
+        // A kind the watch does not know is "other".
+        const auto kind = [](const std::optional<QString>& value, Instant) {
+            const QString k = value.value_or(QString());
+            return k == QLatin1String("cash") || k == QLatin1String("card") || k == QLatin1String("deposit") ? k : QStringLiteral("other");
+        };
+        const auto icon = [](const std::optional<QString>& value, Instant) { return value.value_or(QStringLiteral("creditcard.fill")); };
+        const auto colour = [](const std::optional<QString>& value, Instant) { return value.value_or(QStringLiteral("indigo")); };
+        return std::tuple{PulledField{"name", &P::name, &R::setName, orEmpty},
+                          PulledField{"kindRawValue", &P::kindRawValue, &R::setKindRawValue, kind},
+                          PulledField{"icon", &P::icon, &R::setIcon, icon},
+                          PulledField{"colorName", &P::colorName, &R::setColorName, colour},
+                          PulledField{"currency", &P::currency, &R::setCurrency, upperOrEmpty},
+                          PulledField{"createdAt", &P::createdAt, &R::setCreatedAt, orUpdatedAt},
+                          PulledField{"isArchived", &P::isArchived, &R::setIsArchived, orEmpty},
+                          PulledField{"sortOrder", &P::sortOrder, &R::setSortOrder, orEmpty}};
     }
     static const QSet<QString>& keys();
     static AccountPayload fromJson(const WireJson& json);
@@ -140,9 +165,14 @@ struct TransferPayload {
     static auto fields()
     {
         using P = TransferPayload;
-        return std::tuple{PayloadField{"fromAccountId", &P::fromAccountId}, PayloadField{"toAccountId", &P::toAccountId},
-                          PayloadField{"amount", &P::amount},               PayloadField{"toAmount", &P::toAmount},
-                          PayloadField{"date", &P::date},                   PayloadField{"note", &P::note}};
+        using R = FinanceTransfer;
+        using namespace PulledFill;
+        return std::tuple{PulledField{"fromAccountId", &P::fromAccountId, &R::setFromAccountID, orEmpty},
+                          PulledField{"toAccountId", &P::toAccountId, &R::setToAccountID, orEmpty},
+                          PulledField{"amount", &P::amount, &R::setAmount, orEmpty},
+                          PulledField{"toAmount", &P::toAmount, &R::setToAmount, asIs},
+                          PulledField{"date", &P::date, &R::setDate, orUpdatedAt},
+                          PulledField{"note", &P::note, &R::setNote, orEmpty}};
     }
     static const QSet<QString>& keys();
     static TransferPayload fromJson(const WireJson& json);
@@ -160,8 +190,10 @@ struct RatePayload {
     static auto fields()
     {
         using P = RatePayload;
-        return std::tuple{PayloadField{"from", &P::from}, PayloadField{"to", &P::to}, PayloadField{"rate", &P::rate},
-                          PayloadField{"date", &P::date}};
+        using R = ExchangeRate;
+        using namespace PulledFill;
+        return std::tuple{PulledField{"from", &P::from, &R::setFrom, upperOrEmpty}, PulledField{"to", &P::to, &R::setTo, upperOrEmpty},
+                          PulledField{"rate", &P::rate, &R::setRate, orEmpty}, PulledField{"date", &P::date, &R::setDate, orUpdatedAt}};
     }
     static const QSet<QString>& keys();
     static RatePayload fromJson(const WireJson& json);

@@ -206,6 +206,59 @@ TEST_F(RemoteChangesTest, AccountTransferAndRatePayloadsAreWholeRecords)
     EXPECT_EQ(rates[0]->rate(), QStringLiteral("92.50"));
 }
 
+// Present keys are kept (known kinds as they are, codes in upper case); absent ones clear what the
+// record held before.
+TEST_F(RemoteChangesTest, WholeRecordPayloadsKeepPresentKeysAndClearAbsentOnes)
+{
+    const Instant created = T0 - std::chrono::hours(48);
+    auto transfer = std::make_shared<FinanceTransfer>(QStringLiteral("t1"), T0 - std::chrono::hours(1));
+    transfer->setFromAccountID(QStringLiteral("a1"));
+    transfer->setToAccountID(QStringLiteral("a2"));
+    transfer->setNote(QStringLiteral("old"));
+    transfer->setDate(created);
+    context().insert(transfer);
+
+    RemoteChanges::apply({change("account", QStringLiteral("a1"), T0,
+                                 QByteArray(R"({"name":"Вклад","kindRawValue":"deposit","icon":"banknote.fill","colorName":"green",)"
+                                            R"("currency":"eur","createdAt":"2023-11-12T22:13:20.000Z","isArchived":true,"sortOrder":7})")),
+                          change("account", QStringLiteral("a2"), T0, QByteArray(R"({"kindRawValue":"cash"})")),
+                          change("transfer", QStringLiteral("t1"), T0, QByteArray(R"({"toAmount":2.5})")),
+                          change("rate", QStringLiteral("r1"), T0, QByteArray(R"({"from":"Usd","date":"2023-11-12T22:13:20.000Z"})")),
+                          change("rate", QStringLiteral("r2"), T0, QByteArray("{}"))},
+                         context(), journal);
+
+    const auto account = [&](const char* id) {
+        auto found = context().fetch(FetchDescriptor<FinanceAccount>{{Condition::equal("syncID", QString::fromLatin1(id))}});
+        return found.size() == 1 ? found.front() : nullptr;
+    };
+    ASSERT_TRUE(account("a1") && account("a2"));
+    EXPECT_EQ(account("a1")->name(), QStringLiteral("Вклад"));
+    EXPECT_EQ(account("a1")->kindRawValue(), QStringLiteral("deposit"));
+    EXPECT_EQ(account("a1")->icon(), QStringLiteral("banknote.fill"));
+    EXPECT_EQ(account("a1")->colorName(), QStringLiteral("green"));
+    EXPECT_EQ(account("a1")->currency(), QStringLiteral("EUR"));
+    EXPECT_EQ(account("a1")->createdAt(), Instants::fromMillis(1699827200000));
+    EXPECT_TRUE(account("a1")->isArchived());
+    EXPECT_EQ(account("a1")->sortOrder(), 7);
+    EXPECT_EQ(account("a2")->kindRawValue(), QStringLiteral("cash"));
+    EXPECT_EQ(account("a2")->name(), QString());
+
+    EXPECT_EQ(transfer->fromAccountID(), QString());
+    EXPECT_EQ(transfer->toAccountID(), QString());
+    EXPECT_EQ(transfer->note(), QString());
+    EXPECT_EQ(transfer->amount(), 0);
+    EXPECT_EQ(transfer->toAmount(), 2.5);
+    EXPECT_EQ(transfer->date(), T0);
+
+    auto rates = context().fetch(FetchDescriptor<ExchangeRate>{{}, {SortKey{"syncID"}}});
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_EQ(rates[0]->from(), QStringLiteral("USD"));
+    EXPECT_EQ(rates[0]->to(), QString());
+    EXPECT_EQ(rates[0]->date(), Instants::fromMillis(1699827200000));
+    EXPECT_EQ(rates[1]->rate(), QString());
+    EXPECT_EQ(rates[1]->date(), T0);
+}
+
 TEST_F(RemoteChangesTest, UnreadableChangesAreSkippedAndStillDropTheirJournalEntries)
 {
     const QUuid other = QUuid::createUuid();
