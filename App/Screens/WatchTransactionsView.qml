@@ -5,8 +5,8 @@ import TalliskWatch
 import TalliskWatch.Components
 
 // Every operation, newest first, with a kind filter and a search over category names and notes. A
-// tap opens the operation for editing; a swipe to the left deletes it at once; the header's plus
-// adds one. Each opening starts with every kind and no search.
+// tap opens the operation for editing; a swipe to the left uncovers its delete button, a full one
+// deletes it at once; the header's plus adds one. Each opening starts with every kind and no search.
 WatchPage {
     id: page
     objectName: "WatchTransactionsView"
@@ -57,7 +57,7 @@ WatchPage {
         Basic.ScrollIndicator.vertical: indicator
         model: operations
 
-        delegate: Item {
+        delegate: WatchSwipeRow {
             id: row
 
             required property int index
@@ -72,141 +72,64 @@ WatchPage {
 
             objectName: "transactionRow"
             width: list.width
-            height: button.implicitHeight
-            clip: true
+            sidePadding: Dims.choicePaddingX
+            onClicked: page.navigation.presentSheet(Qt.resolvedUrl("WatchAddTransactionView.qml"), {transactionID: row.recordID})
+            onActionTriggered: operations.remove(row.index)
 
-            // A row whose operation cannot be deleted swings back.
-            Timer {
-                id: deleteLater
-                interval: 0
-                onTriggered: {
-                    if (!operations.remove(row.index))
-                        button.x = 0
-                }
-            }
-
-            // Behind the row: what letting go of a swipe past half the row does.
-            Rectangle {
-                objectName: "deleteAction"
-                anchors.fill: parent
-                visible: button.x < 0
-                radius: Dims.controlRadius
-                color: Theme.destructiveFill
+            // qmllint disable deferred-property-id
+            contentItem: Item {
+                implicitHeight: content.implicitHeight
                 Row {
+                    id: content
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.right
-                    anchors.rightMargin: Dims.controlPaddingX
-                    spacing: Dims.labelIconSpacing
-                    SymbolIcon {
+                    width: parent.width
+                    spacing: Dims.choiceSpacing
+
+                    CategoryIconView {
+                        id: badge
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "trash"
-                        size: Dims.iconSmall
-                        color: Theme.onFill
+                        systemName: row.systemName
+                        emoji: row.emoji
+                        tint: Theme.resolve(row.tint)
+                        size: row.emoji !== "" ? Dims.badgeEmoji : Dims.badgeSymbol
+                        containerSize: Dims.badgeContainer
                     }
-                    WatchText {
+                    Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Удалить"
-                        textStyle: "caption"
-                        color: Theme.onFill
-                        wrapMode: Text.NoWrap
-                    }
-                }
-            }
-
-            Basic.AbstractButton {
-                id: button
-                objectName: "transactionButton"
-                width: row.width
-                implicitHeight: Math.max(Dims.touchTarget, content.implicitHeight + 2 * Dims.controlPaddingY)
-                leftPadding: Dims.choicePaddingX
-                rightPadding: Dims.choicePaddingX
-                topPadding: Dims.controlPaddingY
-                bottomPadding: Dims.controlPaddingY
-                text: row.categoryName
-                hoverEnabled: false
-                onClicked: page.navigation.presentSheet(Qt.resolvedUrl("WatchAddTransactionView.qml"), {transactionID: row.recordID})
-
-                Behavior on x {
-                    enabled: !swipe.active
-                    NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
-                }
-
-                // A full swipe to the left deletes at once; a shorter one swings back.
-                DragHandler {
-                    id: swipe
-                    yAxis.enabled: false
-                    xAxis.minimum: -row.width
-                    xAxis.maximum: 0
-                    onActiveChanged: {
-                        if (active)
-                            return
-                        if (button.x < -row.width / 2) {
-                            button.x = -row.width
-                            // Not within the pointer's delivery: deleting takes the row, and this handler, away.
-                            deleteLater.start()
-                        } else {
-                            button.x = 0
+                        width: content.width - badge.width - content.spacing
+                        spacing: Dims.rowTextSpacing
+                        WatchText {
+                            objectName: "transactionName"
+                            width: parent.width
+                            text: row.categoryName
+                            textStyle: "caption"
+                            lines: 1
                         }
-                    }
-                }
-
-                background: Rectangle {
-                    radius: Dims.controlRadius
-                    color: button.down ? Theme.surfacePressed : Theme.surface
-                }
-
-                // Built at once: the control takes its size from this content.
-                // qmllint disable deferred-property-id
-                contentItem: Item {
-                    implicitHeight: content.implicitHeight
-                    Row {
-                        id: content
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width
-                        spacing: Dims.choiceSpacing
-
-                        CategoryIconView {
-                            id: badge
-                            anchors.verticalCenter: parent.verticalCenter
-                            systemName: row.systemName
-                            emoji: row.emoji
-                            tint: Theme.resolve(row.tint)
-                            size: row.emoji !== "" ? Dims.badgeEmoji : Dims.badgeSymbol
-                            containerSize: Dims.badgeContainer
+                        MoneyText {
+                            objectName: "transactionAmount"
+                            width: parent.width
+                            amount: row.amountText
+                            textStyle: "caption2"
+                            font.weight: Font.DemiBold
+                            color: row.isIncome ? Theme.incomeText : Theme.secondaryText
                         }
-                        Column {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: content.width - badge.width - content.spacing
-                            spacing: Dims.rowTextSpacing
-                            WatchText {
-                                objectName: "transactionName"
-                                width: parent.width
-                                text: row.categoryName
-                                textStyle: "caption"
-                                lines: 1
-                            }
-                            MoneyText {
-                                objectName: "transactionAmount"
-                                width: parent.width
-                                amount: row.amountText
-                                textStyle: "caption2"
-                                font.weight: Font.DemiBold
-                                color: row.isIncome ? Theme.incomeText : Theme.secondaryText
-                            }
-                            WatchText {
-                                objectName: "transactionAccount"
-                                visible: row.accountTitle !== ""
-                                width: parent.width
-                                text: row.accountTitle
-                                textStyle: "caption2"
-                                color: Theme.secondaryText
-                                lines: 1
-                            }
+                        WatchText {
+                            objectName: "transactionAccount"
+                            visible: row.accountTitle !== ""
+                            width: parent.width
+                            text: row.accountTitle
+                            textStyle: "caption2"
+                            color: Theme.secondaryText
+                            lines: 1
                         }
                     }
                 }
             }
         }
+    }
+
+    WatchRowFit {
+        flickable: list
     }
 
     // The filter and the search scroll with the rows, above the first of them. (Not the list's

@@ -44,6 +44,8 @@ QtObject {
     // How far a header button's target reaches past its glyph, and the gap to the title.
     readonly property real headerButtonSlack: pt(4)
     readonly property real headerTitleGap: pt(2)
+    // The title's own line under the buttons, where it does not fit between them.
+    readonly property real headerTitleLine: pt(22)
 
     // Touch targets: buttons and rows take this height; nothing a finger presses is smaller than
     // `minimumTarget`.

@@ -70,8 +70,23 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.topMargin: Dims.headerInsetTop
-        height: Dims.headerHeight
+        height: Dims.headerHeight + (titleBelow ? Dims.headerTitleLine : 0)
         z: 1
+
+        // Where the title's longest word does not fit between the buttons even at its smallest size (two
+        // buttons on a round face), the title takes a line of its own under them.
+        readonly property real titleRoom: (pageAction.visible ? pageAction.x - Dims.headerTitleGap : width - Dims.headerInsetX)
+            - (back.visible ? back.x + back.width + Dims.headerTitleGap : Dims.headerInsetX)
+        readonly property bool titleBelow: titleMetrics.advanceWidth > titleRoom
+
+        // The buttons' line.
+        Item {
+            id: bar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: Dims.headerHeight
+        }
 
         Basic.AbstractButton {
             id: back
@@ -80,7 +95,7 @@ FocusScope {
             text: stack.depth > 1 ? "Назад" : stack.cancelText
             anchors.left: parent.left
             anchors.leftMargin: Dims.headerInsetX - Dims.headerButtonSlack
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenter: bar.verticalCenter
             height: Dims.touchTarget
             width: Math.max(Dims.touchTarget, backContent.implicitWidth + 2 * Dims.headerButtonSlack)
             onClicked: {
@@ -129,7 +144,7 @@ FocusScope {
             Accessible.name: text
             anchors.right: parent.right
             anchors.rightMargin: Dims.headerInsetX - Dims.headerButtonSlack
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenter: bar.verticalCenter
             width: Dims.touchTarget
             height: Dims.touchTarget
             onClicked: stack.currentPage.actionTriggered()
@@ -156,27 +171,26 @@ FocusScope {
         WatchText {
             id: titleText
             objectName: "navigationTitle"
-            anchors.top: parent.top
+            anchors.top: header.titleBelow ? bar.bottom : parent.top
             anchors.bottom: parent.bottom
-            anchors.left: back.visible ? back.right : parent.left
-            anchors.leftMargin: back.visible ? Dims.headerTitleGap : Dims.headerInsetX
-            anchors.right: pageAction.visible ? pageAction.left : parent.right
-            anchors.rightMargin: pageAction.visible ? Dims.headerTitleGap : Dims.headerInsetX
-            horizontalAlignment: Dims.round || pageAction.visible ? Text.AlignHCenter : (back.visible ? Text.AlignRight : Text.AlignLeft)
+            anchors.left: back.visible && !header.titleBelow ? back.right : parent.left
+            anchors.leftMargin: back.visible && !header.titleBelow ? Dims.headerTitleGap : Dims.headerInsetX
+            anchors.right: pageAction.visible && !header.titleBelow ? pageAction.left : parent.right
+            anchors.rightMargin: pageAction.visible && !header.titleBelow ? Dims.headerTitleGap : Dims.headerInsetX
+            horizontalAlignment: Dims.round || pageAction.visible || header.titleBelow
+                ? Text.AlignHCenter : (back.visible ? Text.AlignRight : Text.AlignLeft)
             verticalAlignment: Text.AlignVCenter
             text: stack.currentPage ? stack.currentPage.title : ""
             textStyle: "headline"
             color: Theme.tintText
-            // A long title shrinks, then takes a second line; where not even its smallest size fits
-            // between the header's buttons (a round sheet's), the buttons keep the header to themselves.
-            lines: 2
-            opacity: titleMetrics.advanceWidth <= width ? 1 : 0
+            // A long title shrinks, then takes a second line; on a line of its own it keeps to one.
+            lines: header.titleBelow ? 1 : 2
         }
         TextMetrics {
             id: titleMetrics
             font.family: titleText.font.family
             font.weight: titleText.font.weight
-            font.pixelSize: titleText.smallestSize
+            font.pixelSize: titleText.styleSize
             text: titleText.text.split(" ").reduce((a, b) => a.length >= b.length ? a : b, "")
         }
     }

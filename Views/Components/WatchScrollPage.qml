@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic as Basic
 import TalliskWatch.Components
 
 // A screen of the navigation stack with a vertically scrolling column of content. On a round screen
-// the column keeps small side insets, and its padding lets the first and the last row rest where the
-// circle is as wide as they are.
+// the column keeps small side insets, its padding lets the first and the last row rest where the
+// circle is as wide as they are, and rows scrolled towards the circle's narrow top or bottom shrink
+// to stay inside it.
 WatchPage {
     id: page
 
@@ -45,5 +46,10 @@ WatchPage {
             width: flick.width - 2 * Dims.pageInsetX
             spacing: page.spacing
         }
+    }
+
+    WatchRowFit {
+        flickable: flick
+        rows: column
     }
 }

@@ -12,6 +12,7 @@ Item {
     property string actionText: "Удалить"
     property string actionSymbol: "trash"
     property alias contentItem: face.contentItem
+    property real sidePadding: Dims.controlPaddingX
     signal clicked()
     signal actionTriggered()
 
@@ -20,6 +21,8 @@ Item {
 
     implicitWidth: face.implicitWidth
     implicitHeight: face.implicitHeight
+    // The face slides out of the row; nothing of it shows beside the list.
+    clip: true
 
     function close() {
         face.x = 0
@@ -27,10 +30,21 @@ Item {
 
     function settle() {
         if (face.x < -row.width / 2) {
-            row.actionTriggered()
-            face.x = 0
+            face.x = -row.width
+            actLater.start()
         } else {
             face.x = face.x < -row.actionWidth / 2 ? -row.actionWidth : 0
+        }
+    }
+
+    // Not within the pointer's delivery: the action may take the row, and its handler, away. A row
+    // still there afterwards (the action did not happen) swings back.
+    Timer {
+        id: actLater
+        interval: 0
+        onTriggered: {
+            row.actionTriggered()
+            row.close()
         }
     }
 
@@ -45,7 +59,7 @@ Item {
             anchors.right: parent.right
             width: row.actionWidth
             height: parent.height
-            onClicked: row.actionTriggered()
+            onClicked: actLater.start()
 
             // The symbol over its word, as a watch shows a swipe action.
             // qmllint disable deferred-property-id
@@ -77,8 +91,8 @@ Item {
         width: row.width
         implicitWidth: Dims.touchTarget * 3
         implicitHeight: Math.max(Dims.touchTarget, implicitContentHeight + topPadding + bottomPadding)
-        leftPadding: Dims.controlPaddingX
-        rightPadding: Dims.controlPaddingX
+        leftPadding: row.sidePadding
+        rightPadding: row.sidePadding
         topPadding: Dims.controlPaddingY
         bottomPadding: Dims.controlPaddingY
         hoverEnabled: false

@@ -1,0 +1,76 @@
+import QtQuick
+import TalliskWatch.Components
+
+// On a round face a list's rows are as wide as the circle near its middle, so a row scrolled towards
+// the top or the bottom of the screen would cross the edge. This shrinks each such row towards the
+// middle, around its edge nearest to it, just enough for its corners to stay inside the circle; rows
+// of a plain column inside the list are fitted one by one. Nothing changes on a rectangular screen.
+Item {
+    id: fit
+
+    // The scrolling view, and the item whose children are its rows.
+    property Flickable flickable
+    property Item rows: flickable ? flickable.contentItem : null
+
+    visible: false
+
+    // The largest scale at which a row `halfWidth` wide and `height` high, anchored at `edge` (how far
+    // its edge nearest to the middle lies past the circle's centre line, negative when on this side),
+    // keeps its corners within `radius` of the centre.
+    function fittingScale(halfWidth, height, edge, radius) {
+        const near = radius * radius - edge * edge
+        if (near <= 0 || halfWidth <= 0)
+            return 0
+        // (halfWidth·s)² + (edge + height·s)² = radius², the far corners on the circle.
+        const a = halfWidth * halfWidth + height * height
+        const b = 2 * edge * height
+        const c = edge * edge - radius * radius
+        const far = (-b + Math.sqrt(b * b - 4 * a * c)) / (2 * a)
+        return Math.max(0, Math.min(1, far, Math.sqrt(near) / halfWidth))
+    }
+
+    function fitRow(row, centreY, radius) {
+        const at = row.parent.mapToItem(fit.flickable, row.x, row.y)
+        const halfWidth = Math.max(Math.abs(at.x - fit.flickable.width / 2), Math.abs(at.x + row.width - fit.flickable.width / 2))
+        const below = at.y + row.height / 2 >= centreY
+        row.transformOrigin = below ? Item.Top : Item.Bottom
+        row.scale = fit.fittingScale(halfWidth, row.height, below ? at.y - centreY : centreY - at.y - row.height, radius)
+    }
+
+    function fitAll(parentItem, centreY, radius) {
+        for (let i = 0; i < parentItem.children.length; ++i) {
+            const row = parentItem.children[i]
+            if (!row.visible || row.width <= 0 || row.height <= 0)
+                continue
+            // A plain column's rows have no platter of their own around them: each fits alone.
+            if (String(row).startsWith("QQuickColumn("))
+                fit.fitAll(row, centreY, radius)
+            else
+                fit.fitRow(row, centreY, radius)
+        }
+    }
+
+    // The view reaches down to the screen's bottom edge (its header stands above it), so the
+    // circle's centre is half a screen above the view's bottom whatever moved the view.
+    function apply() {
+        if (Dims.round && fit.rows && fit.flickable)
+            fit.fitAll(fit.rows, fit.flickable.height - Dims.screenHeight / 2, Dims.radius)
+    }
+
+    Timer {
+        id: later
+        interval: 0
+        onTriggered: fit.apply()
+    }
+
+    // Where the view or its rows moved; a change of size is fitted once its layout has settled.
+    Connections {
+        target: fit.flickable
+        function onContentYChanged() { fit.apply() }
+        function onHeightChanged() { later.start() }
+        function onContentHeightChanged() { later.start() }
+        function onOriginYChanged() { later.start() }
+        function onTopMarginChanged() { later.start() }
+    }
+    Component.onCompleted: later.start()
+}
