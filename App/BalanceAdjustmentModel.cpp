@@ -2,19 +2,15 @@
 
 #include "App/HomeScreenModel.h"
 #include "Models/FinanceTransaction.h"
-#include "Platform/DeviceLocale.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/Money.h"
 
-#include <QLocale>
 #include <QUuid>
 
 #include <cmath>
 
 namespace {
-
-QLocale deviceLocale() { return QLocale(DeviceLocale::current()); }
 
 QString minusSign() { return QStringLiteral("-"); }
 
@@ -75,78 +71,41 @@ QString BalanceAdjustmentModel::baseCode() const { return context().converter().
 
 QString BalanceAdjustmentModel::currentText() const { return formattedCurrency(current(), baseCode()); }
 
-void BalanceAdjustmentModel::appear()
-{
-    setDesired(current());
-    m_startsNewAmount = true;
-}
+void BalanceAdjustmentModel::appear() { setDesired(current()); }
 
 void BalanceAdjustmentModel::setDesired(double desired)
 {
-    QLocale locale = deviceLocale();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     m_desired = desired;
-    m_desiredText = std::isfinite(desired) ? locale.toString(desired, 'f', QLocale::FloatingPointShortest) : QString();
-    m_desiredText.replace(locale.negativeSign(), minusSign());
-    m_startsNewAmount = false;
+    m_negative = desired < 0;
+    m_entry.show(std::abs(desired));
     Q_EMIT formChanged();
 }
+
+QString BalanceAdjustmentModel::desiredText() const { return m_negative ? minusSign() + m_entry.text() : m_entry.text(); }
 
 QString BalanceAdjustmentModel::desiredValue() const { return formattedCurrency(m_desired, baseCode()); }
 
-QString BalanceAdjustmentModel::decimalSeparator() const { return deviceLocale().decimalPoint(); }
+QString BalanceAdjustmentModel::decimalSeparator() const { return KeypadEntry::separator(); }
 
-void BalanceAdjustmentModel::setDesiredText(const QString& text)
+void BalanceAdjustmentModel::typed(bool changed)
 {
-    m_desiredText = text;
-    m_startsNewAmount = false;
-    QString plain = text;
-    plain.replace(decimalSeparator(), QStringLiteral("."));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(plain, &ok);
-    m_desired = ok ? value : 0;
+    if (!changed)
+        return;
+    m_desired = m_negative ? -m_entry.value() : m_entry.value();
     Q_EMIT formChanged();
 }
 
-void BalanceAdjustmentModel::typeDigit(int digit)
-{
-    if (digit < 0 || digit > 9)
-        return;
-    const bool negative = m_desiredText.startsWith(minusSign());
-    QString text = m_startsNewAmount ? (negative ? minusSign() : QString()) : m_desiredText;
-    const qsizetype separatorAt = text.indexOf(decimalSeparator());
-    if (text.size() >= maximumTextLength
-        || (separatorAt >= 0 && text.size() - separatorAt - decimalSeparator().size() >= maximumFractionDigits))
-        return;
-    const QString typed = QString::number(digit);
-    if (text == QLatin1String("0") || text == minusSign() + u'0')
-        text.chop(1);
-    setDesiredText(text + typed);
-}
+void BalanceAdjustmentModel::typeDigit(int digit) { typed(m_entry.typeDigit(digit)); }
 
-void BalanceAdjustmentModel::typeSeparator()
-{
-    const bool negative = m_desiredText.startsWith(minusSign());
-    QString text = m_startsNewAmount ? (negative ? minusSign() : QString()) : m_desiredText;
-    const QString separator = decimalSeparator();
-    if (text.contains(separator) || text.size() + separator.size() >= maximumTextLength)
-        return;
-    if (text.isEmpty() || text == minusSign())
-        text += u'0';
-    setDesiredText(text + separator);
-}
+void BalanceAdjustmentModel::typeSeparator() { typed(m_entry.typeSeparator()); }
 
-void BalanceAdjustmentModel::deleteBackward()
-{
-    if (!m_desiredText.isEmpty())
-        setDesiredText(m_desiredText.chopped(1));
-}
+void BalanceAdjustmentModel::deleteBackward() { typed(m_entry.deleteBackward()); }
 
 void BalanceAdjustmentModel::toggleSign()
 {
-    const bool startsNew = m_startsNewAmount;
-    setDesiredText(m_desiredText.startsWith(minusSign()) ? m_desiredText.mid(minusSign().size()) : minusSign() + m_desiredText);
-    m_startsNewAmount = startsNew;
+    m_negative = !m_negative;
+    m_desired = -m_desired;
+    Q_EMIT formChanged();
 }
 
 void BalanceAdjustmentModel::setNote(const QString& note)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/KeypadEntry.h"
 #include "App/ScreenModel.h"
 #include "Models/TransactionValues.h"
 #include "Models/TransferValues.h"
@@ -34,9 +35,6 @@ public:
     static inline const QString categoryName = QStringLiteral("Корректировка");
     static inline const QString categoryIcon = QStringLiteral("slider.horizontal.3");
     static inline const QString categoryColorName = QStringLiteral("indigo");
-    // Nothing a watch keypad enters is longer; cents are the finest step.
-    static constexpr int maximumTextLength = 12;
-    static constexpr int maximumFractionDigits = 2;
 
     explicit BalanceAdjustmentModel(QObject* parent = nullptr);
     ~BalanceAdjustmentModel() override;
@@ -45,7 +43,7 @@ public:
     QString currentText() const;
     double desired() const { return m_desired; }
     void setDesired(double desired);
-    const QString& desiredText() const { return m_desiredText; }
+    QString desiredText() const;
     QString desiredValue() const;
     QString decimalSeparator() const;
     const QString& note() const { return m_note; }
@@ -84,7 +82,8 @@ private:
     // The cents the total must move by so that it equals `desired` to the cent.
     std::int64_t differenceCents() const;
     QString baseCode() const;
-    void setDesiredText(const QString& text);
+    // The keypad changed what it shows: the amount follows it.
+    void typed(bool changed);
     void scheduleRefresh();
 
     ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
@@ -93,7 +92,8 @@ private:
     bool m_refreshScheduled = false;
 
     double m_desired = 0;
-    QString m_desiredText;
-    bool m_startsNewAmount = true;
+    // The keypad has no minus: the sign is kept beside what it typed.
+    KeypadEntry m_entry;
+    bool m_negative = false;
     QString m_note;
 };

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import TalliskWatch
 import TalliskWatch.Components
 
@@ -20,15 +19,16 @@ WatchScrollPage {
 
     FormRow {
         objectName: "currentRow"
-        width: parent.width
+        width: page.rowWidth
         label: "Сейчас"
         value: adjustment.currentText
+        money: true
         interactive: false
     }
 
     Row {
         id: desiredLine
-        width: parent.width
+        width: page.rowWidth
         spacing: Dims.entrySpacing
 
         FormRow {
@@ -36,6 +36,7 @@ WatchScrollPage {
             width: desiredLine.width - signButton.width - desiredLine.spacing
             label: "Фактически"
             value: adjustment.desiredValue
+            money: true
             onClicked: page.navigation.push(keypad, {})
         }
 
@@ -54,37 +55,24 @@ WatchScrollPage {
     FormRow {
         objectName: "differenceRow"
         visible: adjustment.showsDifference
-        width: parent.width
+        width: page.rowWidth
         label: "Разница"
         value: adjustment.differenceText
+        money: true
         interactive: false
     }
 
-    Basic.TextField {
-        id: noteField
+    WatchTextField {
         objectName: "noteField"
-        width: parent.width
-        height: Dims.touchTarget
+        width: page.rowWidth
         text: adjustment.note
         onTextEdited: adjustment.note = text
         placeholderText: "Комментарий"
-        placeholderTextColor: Theme.tertiaryText
-        color: Theme.primaryText
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.textSize("body")
-        leftPadding: Dims.controlPaddingX
-        rightPadding: Dims.controlPaddingX
-        background: Rectangle {
-            radius: Dims.controlRadius
-            color: Theme.surface
-            border.width: noteField.activeFocus ? Dims.hairline * 2 : 0
-            border.color: Theme.tint
-        }
     }
 
     WatchButton {
         objectName: "saveButton"
-        width: parent.width
+        width: page.rowWidth
         text: "Сохранить"
         prominent: true
         tint: TalliskPalette.forest

@@ -18,7 +18,7 @@ WatchScrollPage {
 
     FormRow {
         objectName: "currencyRow"
-        width: parent.width
+        width: page.rowWidth
         label: "Валюта"
         value: settings.baseCurrency
         onClicked: page.navigation.push(currencyPicker, {})
@@ -26,7 +26,7 @@ WatchScrollPage {
 
     FormRow {
         objectName: "themeRow"
-        width: parent.width
+        width: page.rowWidth
         label: "Тема"
         value: settings.themeText
         onClicked: page.navigation.push(themePicker, {})
@@ -34,7 +34,7 @@ WatchScrollPage {
 
     NavigationEntry {
         objectName: "serverEntry"
-        width: parent.width
+        width: page.rowWidth
         text: "Сервер"
         systemName: "server.rack"
         onClicked: page.navigation.push(Qt.resolvedUrl("ServerAccountView.qml"), {})
@@ -43,7 +43,7 @@ WatchScrollPage {
     WatchText {
         objectName: "storageLabel"
         x: Dims.controlPaddingX
-        width: parent.width - 2 * Dims.controlPaddingX
+        width: page.rowWidth - 2 * Dims.controlPaddingX
         text: "Локально; синхронизация через сервер"
         textStyle: "footnote"
         color: Theme.secondaryText
@@ -51,7 +51,7 @@ WatchScrollPage {
 
     FormRow {
         objectName: "versionRow"
-        width: parent.width
+        width: page.rowWidth
         label: "Версия"
         value: settings.version
         interactive: false

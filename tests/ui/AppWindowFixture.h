@@ -214,6 +214,17 @@ protected:
             && onScreen(rect.bottomRight());
     }
 
+    // Each named item of the screen on top, scrolled into view as a finger would, lies whole on the screen.
+    void expectReachable(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            QQuickItem* item = visibleItem(QString::fromLatin1(name));
+            ASSERT_NE(item, nullptr) << name;
+            scrollTo(item);
+            EXPECT_TRUE(wholeOnScreen(item)) << name << " is out of reach on the " << shape.name << " face";
+        }
+    }
+
     // A tap where the item is now, as a finger would without scrolling first.
     void tapInPlace(QQuickItem* item)
     {

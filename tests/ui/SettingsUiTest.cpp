@@ -3,22 +3,29 @@
 
 namespace {
 
-using SettingsUi = AppWindowTest;
+class SettingsUi : public AppWindowTest, public ::testing::WithParamInterface<WatchShape> {};
 
-TEST_F(SettingsUi, ACurrencyAndAThemeChosenHereShowEverywhereAtOnce)
+INSTANTIATE_TEST_SUITE_P(Shapes, SettingsUi, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(SettingsUi, ACurrencyAndAThemeChosenHereShowEverywhereAtOnce)
 {
     addTransaction(personalStore(), 1500, TransactionKind::income, QStringLiteral("Зарплата"), Clock::now());
-    show();
+    show(GetParam());
     tap(QStringLiteral("entrySettings"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("currencyRow")) != nullptr; }));
+    waitForStacks();
     EXPECT_EQ(text(QStringLiteral("navigationTitle")), QStringLiteral("Настройки"));
     EXPECT_EQ(text(QStringLiteral("currencyRowValue")), QStringLiteral("RUB"));
     EXPECT_EQ(text(QStringLiteral("themeRowValue")), QStringLiteral("Системная"));
     EXPECT_EQ(text(QStringLiteral("versionRowValue")), QStringLiteral("3.1.1"));
+    expectReachable({"currencyRow", "themeRow", "serverEntry", "storageLabel", "versionRow"});
 
     tap(QStringLiteral("currencyRow"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("choice3")) != nullptr; }));
+    waitForStacks();
     EXPECT_EQ(visibleItem(QStringLiteral("choice1"))->property("text").toString(), QStringLiteral("EUR"));
+    expectReachable({"choice0", "choice3"});
     tap(QStringLiteral("choice1"));
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("currencyRowValue")) == QStringLiteral("EUR"); }));
     EXPECT_EQ(Preferences::standard().string(CurrencyContextProvider::currencyCodeKey), QStringLiteral("EUR"));
@@ -32,16 +39,18 @@ TEST_F(SettingsUi, ACurrencyAndAThemeChosenHereShowEverywhereAtOnce)
     EXPECT_EQ(Preferences::standard().string(TalliskWatchApp::appThemeKey), QStringLiteral("dark"));
     EXPECT_TRUE(app->dark());
 
-    tap(QStringLiteral("navigationBack"));
+    waitForStacks();
+    tapInPlace(QStringLiteral("navigationBack"));
     EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("balanceText")) == QStringLiteral("1\u00a0500\u00a0€"); }))
         << text(QStringLiteral("balanceText")).toStdString();
 }
 
-TEST_F(SettingsUi, ServerOpensTheServerScreen)
+TEST_P(SettingsUi, ServerOpensTheServerScreen)
 {
-    show();
+    show(GetParam());
     tap(QStringLiteral("entrySettings"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("serverEntry")) != nullptr; }));
+    waitForStacks();
     EXPECT_TRUE(visibleItem(QStringLiteral("storageLabel")));
 
     tap(QStringLiteral("serverEntry"));
