@@ -190,7 +190,7 @@ FocusScope {
             id: titleMetrics
             font.family: titleText.font.family
             font.weight: titleText.font.weight
-            font.pixelSize: titleText.styleSize
+            font.pixelSize: titleText.smallestSize
             text: titleText.text.split(" ").reduce((a, b) => a.length >= b.length ? a : b, "")
         }
     }

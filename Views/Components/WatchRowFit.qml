@@ -3,14 +3,17 @@ import TalliskWatch.Components
 
 // On a round face a list's rows are as wide as the circle near its middle, so a row scrolled towards
 // the top or the bottom of the screen would cross the edge. This shrinks each such row towards the
-// middle, around its edge nearest to it, just enough for its corners to stay inside the circle; rows
-// of a plain column inside the list are fitted one by one. Nothing changes on a rectangular screen.
+// middle, around its edge nearest to it, just enough for its corners to stay inside the circle, and
+// leaves out a row too far out to be read; rows of a plain column inside the list are fitted one by
+// one. Nothing changes on a rectangular screen.
 Item {
     id: fit
 
     // The scrolling view, and the item whose children are its rows.
     property Flickable flickable
     property Item rows: flickable ? flickable.contentItem : null
+    // A row that would have to be smaller than this to fit is not shown until it is scrolled nearer.
+    property real smallestScale: 0.3
 
     visible: false
 
@@ -34,7 +37,8 @@ Item {
         const halfWidth = Math.max(Math.abs(at.x - fit.flickable.width / 2), Math.abs(at.x + row.width - fit.flickable.width / 2))
         const below = at.y + row.height / 2 >= centreY
         row.transformOrigin = below ? Item.Top : Item.Bottom
-        row.scale = fit.fittingScale(halfWidth, row.height, below ? at.y - centreY : centreY - at.y - row.height, radius)
+        const scale = fit.fittingScale(halfWidth, row.height, below ? at.y - centreY : centreY - at.y - row.height, radius)
+        row.scale = scale >= fit.smallestScale ? scale : 0
     }
 
     function fitAll(parentItem, centreY, radius) {
