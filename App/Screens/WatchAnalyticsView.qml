@@ -159,11 +159,28 @@ WatchScrollPage {
                 Row {
                     width: parent.width
                     spacing: Dims.rowSpacing
+                    TextMetrics {
+                        id: nameMetrics
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.textSize("caption")
+                        font.weight: Theme.textWeight("caption")
+                        text: category.label
+                    }
+                    TextMetrics {
+                        id: amountMetrics
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.textSize("caption2")
+                        font.weight: Theme.textWeight("caption2")
+                        text: category.amountText
+                    }
                     WatchText {
                         id: categoryName
                         objectName: "categoryName"
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, parent.width - categoryAmount.implicitWidth - parent.spacing)
+                        // Measured at full size: the fitted sizes depend on the widths given here.
+                        width: Math.min(Math.ceil(nameMetrics.advanceWidth),
+                                        Math.max(parent.width / 3,
+                                                 parent.width - Math.ceil(amountMetrics.advanceWidth) - parent.spacing))
                         text: category.label
                         textStyle: "caption"
                         lines: 1
