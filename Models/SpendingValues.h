@@ -17,12 +17,17 @@ public:
                    const QString& categoryEmoji, const QString& categoryColorName);
     explicit SpendingValues(const FinanceTransaction& transaction);
 
+    std::int64_t cents() const { return m_values.cents(); }
     double amount() const { return m_values.amount(); }
     Instant date() const { return m_values.date(); }
     TransactionKind kind() const { return m_values.kind(); }
     bool isBalanceAdjustment() const { return m_values.isBalanceAdjustment(); }
     const std::optional<QString>& accountID() const { return m_values.accountID(); }
     const std::optional<QString>& currency() const { return m_values.currency(); }
+    std::uint32_t accountNumber() const { return m_values.accountNumber(); }
+    std::uint32_t currencyNumber() const { return m_values.currencyNumber(); }
+    // Equal numbers, equal name, icon, emoji and colour.
+    std::uint32_t categoryNumber() const { return m_category; }
     const QString& categoryName() const;
     const QString& categoryIcon() const;
     const QString& categoryEmoji() const;

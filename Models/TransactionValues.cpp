@@ -1,6 +1,7 @@
 #include "Models/TransactionValues.h"
 
 #include "Models/FinanceTransaction.h"
+#include "Utilities/Money.h"
 
 #include <deque>
 #include <string>
@@ -54,7 +55,7 @@ std::uint32_t TransactionValues::numberOf(const SqliteStatement& stmt, int colum
 
 TransactionValues::TransactionValues(double amount, Instant date, TransactionKind kind, bool isBalanceAdjustment,
                                      const std::optional<QString>& accountID, const std::optional<QString>& currency)
-    : m_amount(amount), m_date(date), m_accountID(numberOf(accountID)), m_currency(numberOf(currency)), m_kind(kind),
+    : m_cents(Money::cents(amount)), m_date(date), m_accountID(numberOf(accountID)), m_currency(numberOf(currency)), m_kind(kind),
       m_isBalanceAdjustment(isBalanceAdjustment)
 {
 }
@@ -72,7 +73,7 @@ const RowReading<TransactionValues>& TransactionValues::reading()
         {"amount", "date", "kindRawValue", "isBalanceAdjustment", "accountID", "currency"},
         [](const SqliteStatement& stmt, int first) {
             TransactionValues values;
-            values.m_amount = stmt.real(first);
+            values.m_cents = Money::cents(stmt.real(first));
             // Empty cells read as the record's declared defaults, as a loaded record has them.
             values.m_date = stmt.isNull(first + 1) ? Clock::now() : Instants::fromMicros(stmt.int64(first + 1));
             values.m_kind = !stmt.isNull(first + 2) && stmt.utf8(first + 2) == "income" ? TransactionKind::income : TransactionKind::expense;

@@ -4,19 +4,6 @@
 
 namespace FinanceCalculations::detail {
 
-std::int64_t add(std::int64_t a, std::int64_t b)
-{
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return sum;
-}
-
-std::int64_t negated(std::int64_t value)
-{
-    return value == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -value;
-}
-
 void addInBase(std::int64_t& total, std::set<QString>& missing, std::int64_t cents, const QString& currency,
                const CurrencyConverter& converter)
 {
@@ -33,7 +20,7 @@ CurrencyMemo::Slot& CurrencyMemo::slotFor(const std::optional<QString>& own, con
     const QChar* accountData = account ? account->constData() : nullptr;
     const qsizetype accountSize = account ? account->size() : -1;
     const auto mix = reinterpret_cast<std::uintptr_t>(ownData) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<std::uintptr_t>(accountData);
-    Slot& slot = m_slots[(mix ^ (mix >> 29)) % m_slots.size()];
+    TextSlot& slot = m_slots[(mix ^ (mix >> 29)) % m_slots.size()];
     if (slot.filled && slot.own == ownData && slot.ownSize == ownSize && slot.account == accountData && slot.accountSize == accountSize)
         return slot;
     slot.own = ownData;
@@ -41,15 +28,50 @@ CurrencyMemo::Slot& CurrencyMemo::slotFor(const std::optional<QString>& own, con
     slot.account = accountData;
     slot.accountSize = accountSize;
     slot.filled = true;
+    fill(slot, own, account, slot.scratch);
+    return slot;
+}
+
+CurrencyMemo::Slot& CurrencyMemo::numberedSlot(std::uint32_t ownNumber, std::uint32_t accountNumber,
+                                               const std::optional<QString>& own, const std::optional<QString>& account)
+{
+    if (ownNumber >= m_slotOfOwn.size())
+        m_slotOfOwn.resize(std::size_t(ownNumber) + 1, nullptr);
+    Slot*& byOwn = m_slotOfOwn[ownNumber];
+    if (!byOwn) {
+        if (ownNumber != 0 && own && !own->isEmpty()) {
+            QString scratch;
+            byOwn = &m_numbered.emplace_back();
+            fill(*byOwn, own, std::nullopt, scratch);
+        } else {
+            byOwn = &m_noOwnCode;
+        }
+    }
+    if (byOwn != &m_noOwnCode)
+        return *byOwn;
+    if (accountNumber >= m_slotOfAccount.size())
+        m_slotOfAccount.resize(std::size_t(accountNumber) + 1, nullptr);
+    Slot*& byAccount = m_slotOfAccount[accountNumber];
+    if (!byAccount) {
+        QString scratch;
+        byAccount = &m_numbered.emplace_back();
+        fill(*byAccount, std::nullopt, account, scratch);
+    }
+    return *byAccount;
+}
+
+void CurrencyMemo::fill(Slot& slot, const std::optional<QString>& own, const std::optional<QString>& account, QString& scratch)
+{
     // Copied: the text it refers to may belong to the operation that filled the slot.
-    slot.code = m_context.currencyRef(own, account, slot.scratch);
+    slot.code = m_context.currencyRef(own, account, scratch);
     const CurrencyConverter& converter = m_context.converter();
     if (!TextCase::isUpper(slot.code))
         slot.code = TextCase::upper(slot.code);
     slot.isBase = TextCase::same(slot.code, converter.base());
     const auto rate = converter.best().find(slot.code);
     slot.rate = rate == converter.best().end() ? nullptr : &rate->second;
-    return slot;
+    slot.sum = nullptr;
+    slot.notedIn = nullptr;
 }
 
 std::int64_t& AccountSums::of(const QString& id)

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ranges>
@@ -116,14 +117,43 @@ void forEach(const Range& items, Reads reads, Body&& body)
     }
 }
 
-std::int64_t add(std::int64_t a, std::int64_t b);
-std::int64_t negated(std::int64_t value);
+inline std::int64_t add(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return sum;
+}
+
+inline std::int64_t negated(std::int64_t value)
+{
+    return value == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -value;
+}
+
+// Plain values hold their amount in cents already.
+template <class Entry>
+std::int64_t centsOf(const Entry& entry)
+{
+    if constexpr (requires { entry.cents(); })
+        return entry.cents();
+    else
+        return Money::cents(entry.amount());
+}
 
 template <class Entry>
 std::int64_t signedCents(const Entry& entry)
 {
-    const std::int64_t cents = Money::cents(entry.amount());
+    const std::int64_t cents = centsOf(entry);
     return entry.kind() == TransactionKind::income ? cents : negated(cents);
+}
+
+template <class Entry>
+bool hasAccount(const Entry& entry)
+{
+    if constexpr (requires { entry.accountNumber(); })
+        return entry.accountNumber() != 0;
+    else
+        return entry.accountID().has_value();
 }
 
 // The interval is half-open: its start belongs to it, its end does not.
@@ -137,55 +167,113 @@ void addInBase(std::int64_t& total, std::set<QString>& missing, std::int64_t cen
 // What the currency of an operation comes to in one context: its code, and how amounts in it
 // reach the base. Operations share their texts (a store hands out each distinct code and account id
 // once), so a few slots keyed by where those texts live spare the lookups, case checks and rate
-// search on almost every operation; an operation with texts of its own only misses. Gives exactly
-// what CurrencyContext::currencyRef and CurrencyConverter::toBase give.
+// search on almost every operation; an operation with texts of its own only misses. Plain values
+// that number their texts are looked up by those numbers instead, and never miss twice. Gives
+// exactly what CurrencyContext::currencyRef and CurrencyConverter::toBase give.
 class CurrencyMemo {
 public:
+    struct Slot {
+        QString code;
+        bool isBase = false;
+        const CurrencyConverter::Rate* rate = nullptr;
+        // The caller's own note on this currency, cleared whenever the slot is filled anew.
+        std::int64_t* sum = nullptr;
+        // The set of missing codes this one was last put into.
+        const std::set<QString>* notedIn = nullptr;
+    };
+
     explicit CurrencyMemo(const CurrencyContext& context) : m_context(context) {}
+
+    template <class Entry>
+    Slot& slot(const Entry& entry)
+    {
+        if constexpr (requires { entry.currencyNumber(); entry.accountNumber(); }) {
+            // An operation's own code decides alone; without one (or with an empty one) its account does.
+            const std::uint32_t own = entry.currencyNumber();
+            if (own < m_slotOfOwn.size()) {
+                Slot* slot = m_slotOfOwn[own];
+                if (slot == &m_noOwnCode) {
+                    const std::uint32_t account = entry.accountNumber();
+                    if (account < m_slotOfAccount.size() && m_slotOfAccount[account])
+                        return *m_slotOfAccount[account];
+                } else if (slot) {
+                    return *slot;
+                }
+            }
+            return numberedSlot(own, entry.accountNumber(), entry.currency(), entry.accountID());
+        } else {
+            return slotFor(entry.currency(), entry.accountID());
+        }
+    }
 
     template <class Entry>
     const QString& currency(const Entry& entry)
     {
-        return slotFor(entry.currency(), entry.accountID()).code;
+        return slot(entry).code;
     }
 
     // Adds `cents` in the entry's currency to `total` in the base, or notes the currency as missing a rate.
     template <class Entry>
     void addInBase(std::int64_t& total, std::set<QString>& missing, std::int64_t cents, const Entry& entry)
     {
-        const Slot& slot = slotFor(entry.currency(), entry.accountID());
-        if (slot.rate == nullptr && !slot.isBase && cents != 0)
-            missing.insert(slot.code);
-        else
+        Slot& slot = this->slot(entry);
+        if (slot.rate == nullptr && !slot.isBase && cents != 0) {
+            if (slot.notedIn != &missing) {
+                missing.insert(slot.code);
+                slot.notedIn = &missing;
+            }
+        } else
             total = add(total, slot.isBase || cents == 0 ? cents : Money::convert(cents, slot.rate->rate, slot.rate->inverse));
     }
 
 private:
-    struct Slot {
+    struct TextSlot : Slot {
         const QChar* own = nullptr;
         qsizetype ownSize = -1;
         const QChar* account = nullptr;
         qsizetype accountSize = -1;
         bool filled = false;
         QString scratch;
-        QString code;
-        bool isBase = false;
-        const CurrencyConverter::Rate* rate = nullptr;
     };
 
     Slot& slotFor(const std::optional<QString>& own, const std::optional<QString>& account);
+    Slot& numberedSlot(std::uint32_t ownNumber, std::uint32_t accountNumber, const std::optional<QString>& own,
+                       const std::optional<QString>& account);
+    void fill(Slot& slot, const std::optional<QString>& own, const std::optional<QString>& account, QString& scratch);
 
     const CurrencyContext& m_context;
-    std::array<Slot, 64> m_slots;
+    std::array<TextSlot, 64> m_slots;
+    // By text number: the slot, null while not known yet, or `m_noOwnCode` when the account decides.
+    std::vector<Slot*> m_slotOfOwn;
+    std::vector<Slot*> m_slotOfAccount;
+    std::deque<Slot> m_numbered;
+    Slot m_noOwnCode;
 };
 
 // One running sum per account id in lower case. Operations share their id texts, so a few slots
 // keyed by where a text lives find its sum without lower-casing or hashing it again; an id with a
 // text of its own only misses. A slot holds on to its text, so that the place cannot be taken by
-// another text meanwhile. References stay valid while sums are added.
+// another text meanwhile. Plain values that number their ids find the sum by that number. References
+// stay valid while sums are added.
 class AccountSums {
 public:
     std::int64_t& of(const QString& id);
+    // The sum of an operation's account; it must have one.
+    template <class Entry>
+    std::int64_t& ofEntry(const Entry& entry)
+    {
+        if constexpr (requires { entry.accountNumber(); }) {
+            const std::uint32_t number = entry.accountNumber();
+            if (number < m_sumOfNumber.size() && m_sumOfNumber[number])
+                return *m_sumOfNumber[number];
+            if (number >= m_sumOfNumber.size())
+                m_sumOfNumber.resize(std::size_t(number) + 1, nullptr);
+            m_sumOfNumber[number] = &of(*entry.accountID());
+            return *m_sumOfNumber[number];
+        } else {
+            return of(*entry.accountID());
+        }
+    }
     QHash<QString, std::int64_t> byAccount() const;
 
 private:
@@ -196,6 +284,7 @@ private:
     std::array<Slot, 64> m_slots;
     std::deque<std::pair<QString, std::int64_t>> m_sums;
     QHash<QString, std::int64_t*> m_sumOfID;
+    std::vector<std::int64_t*> m_sumOfNumber;
 };
 
 } // namespace detail
@@ -251,8 +340,8 @@ QHash<QString, std::int64_t> accountBalances(const Entries& transactions, const 
 {
     detail::AccountSums sums;
     detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
-        if (const auto& id = entry.accountID()) {
-            std::int64_t& sum = sums.of(*id);
+        if (detail::hasAccount(entry)) {
+            std::int64_t& sum = sums.ofEntry(entry);
             sum = detail::add(sum, detail::signedCents(entry));
         }
     });
@@ -274,10 +363,12 @@ std::map<QString, std::int64_t> unassignedBalances(const Entries& transactions, 
     std::map<QString, std::int64_t> balances;
     detail::CurrencyMemo memo(context);
     detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
-        if (entry.accountID())
+        if (detail::hasAccount(entry))
             return;
-        std::int64_t& slot = balances[memo.currency(entry)];
-        slot = detail::add(slot, detail::signedCents(entry));
+        auto& slot = memo.slot(entry);
+        if (!slot.sum)
+            slot.sum = &balances[slot.code];
+        *slot.sum = detail::add(*slot.sum, detail::signedCents(entry));
     });
     return balances;
 }
@@ -295,7 +386,7 @@ FinancePeriodSummary summary(const Entries& transactions, const DateInterval& in
     detail::forEach(transactions, detail::Reads::leadingLines, [&](const auto& entry) {
         if (!detail::inPeriod(interval, entry.date()) || entry.isBalanceAdjustment())
             return;
-        memo.addInBase(entry.kind() == TransactionKind::income ? income : expense, result.missing, Money::cents(entry.amount()),
+        memo.addInBase(entry.kind() == TransactionKind::income ? income : expense, result.missing, detail::centsOf(entry),
                        entry);
     });
     result.income = static_cast<double>(income) / 100.0;
@@ -313,20 +404,37 @@ std::vector<CategorySpending> spendingByCategory(const Transactions& transaction
     std::vector<CategorySpending> rows;
     std::vector<std::int64_t> sums;
     QHash<QString, std::size_t> rowOfName;
+    constexpr std::size_t kNoRow = std::size_t(-1);
+    std::vector<std::size_t> rowOfNumber;
     std::set<QString> ignoredMissing;
     detail::CurrencyMemo memo(context);
     detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& transaction) {
         if (!detail::inPeriod(interval, transaction.date()) || transaction.isBalanceAdjustment()
             || transaction.kind() == TransactionKind::income)
             return;
-        auto row = rowOfName.constFind(transaction.categoryName());
-        if (row == rowOfName.cend()) {
-            row = rowOfName.insert(transaction.categoryName(), rows.size());
-            rows.push_back(CategorySpending{transaction.categoryName(), transaction.categoryIcon(),
-                                            transaction.categoryEmoji(), transaction.categoryColorName(), 0});
-            sums.push_back(0);
+        const auto rowOf = [&]() -> std::size_t {
+            auto row = rowOfName.constFind(transaction.categoryName());
+            if (row == rowOfName.cend()) {
+                row = rowOfName.insert(transaction.categoryName(), rows.size());
+                rows.push_back(CategorySpending{transaction.categoryName(), transaction.categoryIcon(),
+                                                transaction.categoryEmoji(), transaction.categoryColorName(), 0});
+                sums.push_back(0);
+            }
+            return row.value();
+        };
+        std::size_t row = 0;
+        // Plain values number their category texts: the name is looked up once per number.
+        if constexpr (requires { transaction.categoryNumber(); }) {
+            const std::uint32_t number = transaction.categoryNumber();
+            if (number >= rowOfNumber.size())
+                rowOfNumber.resize(std::size_t(number) + 1, kNoRow);
+            if (rowOfNumber[number] == kNoRow)
+                rowOfNumber[number] = rowOf();
+            row = rowOfNumber[number];
+        } else {
+            row = rowOf();
         }
-        memo.addInBase(sums[row.value()], ignoredMissing, Money::cents(transaction.amount()), transaction);
+        memo.addInBase(sums[row], ignoredMissing, detail::centsOf(transaction), transaction);
     });
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i].amount = static_cast<double>(sums[i]) / 100.0;

@@ -5,6 +5,8 @@
 #include "Models/TransactionValues.h"
 #include "Models/TransferValues.h"
 #include "Platform/RecordStore/LiveRows.h"
+#include "Platform/Sqlite.h"
+#include "Shared/TalliskModelContainer.h"
 #include "Utilities/FinanceCalculations.h"
 #include "tests/support/StoreFixtures.h"
 
@@ -205,6 +207,91 @@ TEST_P(NarrowFiguresTest, SpendingValuesGiveTheRecordsSpendingByCategoryAndStayL
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, NarrowFiguresTest, ::testing::Values(1u, 2u, 3u, 17u, 4242u));
+
+// More accounts and codes than any fixed table of looks-ups holds: each operation must still find
+// its own account's currency and sum, ids and codes in any case, an empty own code falling back to
+// the account's.
+TEST(NarrowFigures, ManyAccountsAndCodesGiveTheRecordsFigures)
+{
+    const Instant now = Clock::now();
+    std::vector<CurrencyContext::Account> accounts;
+    const char* const codes[] = {"RUB", "USD", "EUR", "KZT"};
+    for (int i = 0; i < 150; ++i)
+        accounts.push_back({QStringLiteral("acc-%1").arg(i), QStringLiteral("Счёт %1").arg(i), QString::fromLatin1(codes[i % 4])});
+    const CurrencyContext currency(QStringLiteral("RUB"), accounts,
+                                   {{QStringLiteral("USD"), QStringLiteral("RUB"), QStringLiteral("91.37"), now, now},
+                                    {QStringLiteral("RUB"), QStringLiteral("EUR"), QStringLiteral("0.0103"), now, now}},
+                                   now);
+    const char* const own[] = {nullptr, "", "usd", "EUR", "GEL", "rub"};
+    auto container = makeMemoryStore();
+    RecordContext& context = container->mainContext();
+    std::mt19937 random(5);
+    for (int i = 0; i < 2000; ++i) {
+        auto record = std::make_shared<FinanceTransaction>();
+        record->setAmount(double(random() % 100000) / 100.0);
+        record->setDate(now - std::chrono::hours(random() % 2000));
+        record->setKindRawValue(random() % 3 ? QStringLiteral("expense") : QStringLiteral("income"));
+        const int account = int(random() % 160); // some ids no account has
+        QString id = QStringLiteral("acc-%1").arg(account);
+        record->setAccountID(random() % 7 == 0 ? std::nullopt : std::optional<QString>(random() % 2 ? id : id.toUpper()));
+        const char* code = own[random() % 6];
+        record->setCurrency(code ? std::optional<QString>(QString::fromLatin1(code)) : std::nullopt);
+        context.insert(record);
+    }
+    context.save();
+    const DateInterval month{now - std::chrono::hours(24 * 30), now};
+
+    const auto values = LiveRows<TransactionValues>::readOnce(context, TransactionValues::reading());
+    const auto spending = LiveRows<SpendingValues>::readOnce(context, SpendingValues::reading());
+    const auto records = context.fetch(FetchDescriptor<FinanceTransaction>{});
+    const std::vector<TransferValues> noTransfers;
+    const std::vector<std::shared_ptr<FinanceTransfer>> noTransferRecords;
+
+    const MoneyTotal total = FinanceCalculations::totalBalance(records, noTransferRecords, currency);
+    EXPECT_EQ(total.missing, (std::set<QString>{QStringLiteral("GEL"), QStringLiteral("KZT")}));
+    EXPECT_EQ(FinanceCalculations::totalBalance(values, noTransfers, currency), total);
+    EXPECT_EQ(FinanceCalculations::summary(values, month, currency), FinanceCalculations::summary(records, month, currency));
+    EXPECT_EQ(FinanceCalculations::unassignedBalances(values, currency), FinanceCalculations::unassignedBalances(records, currency));
+    EXPECT_EQ(FinanceCalculations::accountBalances(values, noTransfers), FinanceCalculations::accountBalances(records, noTransferRecords));
+    EXPECT_EQ(FinanceCalculations::spendingByCategory(spending, month, currency),
+              FinanceCalculations::spendingByCategory(records, month, currency));
+}
+
+// Amounts another version may have left: an empty cell, a text, more than two decimals, beyond
+// the range of cents. Records are loaded from the file, not kept from before the change.
+TEST(NarrowFigures, OddStoredAmountsCountAsTheLoadedRecordsDo)
+{
+    const CurrencyContext currency;
+    const char* const amounts[] = {"NULL", "0.005", "12.345", "-0.015", "1e300", "-1e300", "'12.5'", "'abc'", "1e17"};
+    const QString name = QStringLiteral("narrow-odd-amounts");
+    const auto open = [&] { return RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true}); };
+    {
+        auto container = open();
+        for (int i = 0; i < 2; ++i) {
+            auto record = std::make_shared<FinanceTransaction>();
+            record->setKindRawValue(i ? QStringLiteral("income") : QStringLiteral("expense"));
+            container->mainContext().insert(record);
+        }
+        container->mainContext().save();
+    }
+    for (const char* amount : amounts) {
+        SCOPED_TRACE(amount);
+        {
+            auto db = SqliteDatabase::open(RecordContainer::filePathFor(name), false);
+            db->exec((std::string("UPDATE \"FinanceTransaction\" SET \"amount\" = ") + amount
+                      + " WHERE \"kindRawValue\" = 'income'").c_str());
+        }
+        auto container = open();
+        RecordContext& context = container->mainContext();
+        const auto values = LiveRows<TransactionValues>::readOnce(context, TransactionValues::reading());
+        const auto records = context.fetch(FetchDescriptor<FinanceTransaction>{});
+        const std::vector<TransferValues> noTransfers;
+        const std::vector<std::shared_ptr<FinanceTransfer>> noTransferRecords;
+        EXPECT_EQ(FinanceCalculations::totalBalance(values, noTransfers, currency),
+                  FinanceCalculations::totalBalance(records, noTransferRecords, currency));
+        EXPECT_EQ(FinanceCalculations::accountBalances(values, noTransfers), FinanceCalculations::accountBalances(records, noTransferRecords));
+    }
+}
 
 TEST(LiveRows, AnEmptyCellReadsAsTheRecordsDeclaredDefault)
 {
