@@ -28,29 +28,8 @@ FetchDescriptor<FinanceAccount> AccountsModel::accountOrder()
     return FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder"}, SortKey{"name", true, true}}};
 }
 
-void AccountsModel::classBegin() { m_complete = false; }
-
-void AccountsModel::componentComplete()
+void AccountsModel::recompute()
 {
-    m_complete = true;
-    // The first frame shows real figures.
-    refresh();
-}
-
-void AccountsModel::scheduleRefresh()
-{
-    if (m_refreshScheduled || !m_complete)
-        return;
-    m_refreshScheduled = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_refreshScheduled)
-            refresh();
-    }, Qt::QueuedConnection);
-}
-
-void AccountsModel::refresh()
-{
-    m_refreshScheduled = false;
     const CurrencyContext& context = this->context();
     const QString& base = context.converter().base();
     static const std::vector<TransactionValues> noTransactions;

@@ -44,26 +44,19 @@ public:
     BalanceRowListModel* rowModel() { return &m_rows; }
     const std::vector<BalanceRowListModel::Row>& rows() const { return m_rows.rows(); }
 
-    // Recomputes every figure now instead of at the end of the turn.
-    void refresh();
-
-    void classBegin() override;
-    void componentComplete() override;
-
     // Sorted by sort order, then by name in the device's standard order.
     static FetchDescriptor<FinanceAccount> accountOrder();
 
 Q_SIGNALS:
     void figuresChanged();
 
-private:
-    void scheduleRefresh();
+protected:
+    void recompute() override;
 
+private:
     ScreenQueries::Handle<LiveQuery<FinanceAccount>> m_accounts;
     ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
     ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
-    bool m_complete = true;
-    bool m_refreshScheduled = false;
 
     MoneyTotal m_total;
     QString m_totalText;

@@ -51,20 +51,8 @@ void AnalyticsModel::choosePeriod(int index)
         setPeriod(WatchAnalyticsPeriods::rawValue(WatchAnalyticsPeriods::all[std::size_t(index)]));
 }
 
-void AnalyticsModel::scheduleRefresh()
+void AnalyticsModel::recompute()
 {
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_refreshScheduled)
-            refresh();
-    }, Qt::QueuedConnection);
-}
-
-void AnalyticsModel::refresh()
-{
-    m_refreshScheduled = false;
     const CurrencyContext& context = this->context();
     const QString& base = context.converter().base();
     const DateInterval interval = WatchAnalyticsPeriods::interval(m_period, Clock::now());

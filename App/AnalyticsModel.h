@@ -63,9 +63,6 @@ public:
     // The spending rows shown, largest first.
     const std::vector<CategorySpending>& spending() const { return m_spending; }
 
-    // Recomputes every figure now instead of at the end of the turn.
-    void refresh();
-
     // (income − expense) ÷ income × 100 when there is income, else 0; negative when more went out.
     static double savingsRate(const FinancePeriodSummary& summary);
     static QString savingsText(double rate);
@@ -78,12 +75,12 @@ Q_SIGNALS:
     void periodChanged();
     void figuresChanged();
 
-private:
-    void scheduleRefresh();
+protected:
+    void recompute() override;
 
+private:
     ScreenQueries::Handle<LiveRows<SpendingValues>> m_transactions;
     WatchAnalyticsPeriod m_period = WatchAnalyticsPeriod::month;
-    bool m_refreshScheduled = false;
 
     FinancePeriodSummary m_summary;
     std::vector<CategorySpending> m_spending;

@@ -34,7 +34,7 @@ BalanceAdjustmentModel::~BalanceAdjustmentModel() = default;
 
 void BalanceAdjustmentModel::componentComplete()
 {
-    refresh();
+    ScreenModel::componentComplete();
     appear();
 }
 
@@ -44,20 +44,8 @@ void BalanceAdjustmentModel::storeAttached()
     appear();
 }
 
-void BalanceAdjustmentModel::scheduleRefresh()
+void BalanceAdjustmentModel::recompute()
 {
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_refreshScheduled)
-            refresh();
-    }, Qt::QueuedConnection);
-}
-
-void BalanceAdjustmentModel::refresh()
-{
-    m_refreshScheduled = false;
     static const std::vector<TransactionValues> noTransactions;
     static const std::vector<TransferValues> noTransfers;
     // Amounts without a rate are left out, as on the home screen; nothing here warns of them.

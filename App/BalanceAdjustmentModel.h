@@ -66,9 +66,6 @@ public:
     // Books the difference as one balance adjustment. False when there is none to book.
     Q_INVOKABLE bool save();
 
-    // Recomputes the total now instead of at the end of the turn.
-    void refresh();
-
     void componentComplete() override;
 
 Q_SIGNALS:
@@ -77,6 +74,7 @@ Q_SIGNALS:
 
 protected:
     void storeAttached() override;
+    void recompute() override;
 
 private:
     // The cents the total must move by so that it equals `desired` to the cent.
@@ -84,12 +82,10 @@ private:
     QString baseCode() const;
     // The keypad changed what it shows: the amount follows it.
     void typed(bool changed);
-    void scheduleRefresh();
 
     ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
     ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
     std::int64_t m_currentCents = 0;
-    bool m_refreshScheduled = false;
 
     double m_desired = 0;
     // The keypad has no minus: the sign is kept beside what it typed.

@@ -22,19 +22,6 @@ BudgetsModel::BudgetsModel(QObject* parent)
 
 BudgetsModel::~BudgetsModel() = default;
 
-void BudgetsModel::componentComplete() { refresh(); }
-
-void BudgetsModel::scheduleRefresh()
-{
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_refreshScheduled)
-            refresh();
-    }, Qt::QueuedConnection);
-}
-
 std::vector<std::shared_ptr<MonthlyBudget>> BudgetsModel::current(const std::vector<std::shared_ptr<MonthlyBudget>>& budgets,
                                                                   const DateInterval& month)
 {
@@ -58,9 +45,8 @@ QDateTime BudgetsModel::monthStart() const
     return QDateTime::fromMSecsSinceEpoch(Instants::toMicros(m_month.start) / 1000, QTimeZone::utc());
 }
 
-void BudgetsModel::refresh()
+void BudgetsModel::recompute()
 {
-    m_refreshScheduled = false;
     const CurrencyContext& context = this->context();
     const QString& base = context.converter().base();
     m_month = HomeScreenModel::monthInterval(Clock::now());

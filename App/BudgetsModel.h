@@ -41,20 +41,15 @@ public:
     // Spent ÷ limit on a 0-to-1 scale: 0 for a limit that is not above 0, at most 1.
     static double barValue(double spent, double limit);
 
-    // Recomputes now instead of at the end of the turn.
-    void refresh();
-
-    void componentComplete() override;
-
 Q_SIGNALS:
     void figuresChanged();
 
-private:
-    void scheduleRefresh();
+protected:
+    void recompute() override;
 
+private:
     ScreenQueries::Handle<LiveQuery<MonthlyBudget>> m_budgets;
     ScreenQueries::Handle<LiveRows<SpendingValues>> m_spending;
     BudgetListModel m_rows;
     DateInterval m_month{};
-    bool m_refreshScheduled = false;
 };

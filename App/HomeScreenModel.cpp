@@ -59,13 +59,9 @@ HomeScreenModel::HomeScreenModel(QObject* parent)
 
 HomeScreenModel::~HomeScreenModel() = default;
 
-void HomeScreenModel::classBegin() { m_complete = false; }
-
 void HomeScreenModel::componentComplete()
 {
-    m_complete = true;
-    // The first frame shows real figures, not a blank card filled in a turn later.
-    refresh();
+    ScreenModel::componentComplete();
     m_periodicSync.setRunning(m_active);
 }
 
@@ -75,7 +71,7 @@ void HomeScreenModel::setActive(bool active)
         return;
     m_active = active;
     Q_EMIT activeChanged();
-    if (m_complete)
+    if (isComplete())
         m_periodicSync.setRunning(active);
 }
 
@@ -92,17 +88,6 @@ QVariantList HomeScreenModel::featureEntries() const
                                    {QStringLiteral("objectName"), QString::fromLatin1(entry.objectName)}});
     }
     return entries;
-}
-
-void HomeScreenModel::scheduleRefresh()
-{
-    if (m_refreshScheduled || !m_complete)
-        return;
-    m_refreshScheduled = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_refreshScheduled)
-            refresh();
-    }, Qt::QueuedConnection);
 }
 
 void HomeScreenModel::transactionsChanged(const LiveRows<TransactionValues>& rows)
@@ -123,9 +108,8 @@ void HomeScreenModel::recomputeLater()
     scheduleRefresh();
 }
 
-void HomeScreenModel::refresh()
+void HomeScreenModel::recompute()
 {
-    m_refreshScheduled = false;
     const CurrencyContext& context = this->context();
     const QString& base = context.converter().base();
     const DateInterval month = monthInterval(Clock::now());

@@ -69,10 +69,6 @@ public:
     const FinancePeriodSummary& monthSummary() const { return m_figures.summary(); }
     PeriodicSync& periodicSync() { return m_periodicSync; }
 
-    // Recomputes every figure now instead of at the end of the turn.
-    void refresh();
-
-    void classBegin() override;
     void componentComplete() override;
 
     // The calendar month around `now` in the device zone; 30 days from `now` when there is none.
@@ -92,8 +88,10 @@ Q_SIGNALS:
     void activeChanged();
     void figuresChanged();
 
+protected:
+    void recompute() override;
+
 private:
-    void scheduleRefresh();
     void transactionsChanged(const LiveRows<TransactionValues>& rows);
     void recomputeLater();
 
@@ -105,8 +103,6 @@ private:
     std::vector<TransactionValues> m_addedSinceRefresh;
     bool m_recomputeDue = true;
     bool m_active = false;
-    bool m_complete = true;
-    bool m_refreshScheduled = false;
 
     HomeFigures m_figures;
     QString m_balanceText;

@@ -4,6 +4,31 @@ ScreenModel::ScreenModel(QObject* parent) : QObject(parent) {}
 
 ScreenModel::~ScreenModel() = default;
 
+void ScreenModel::refresh()
+{
+    m_refreshScheduled = false;
+    recompute();
+}
+
+void ScreenModel::classBegin() { m_complete = false; }
+
+void ScreenModel::componentComplete()
+{
+    m_complete = true;
+    refresh();
+}
+
+void ScreenModel::scheduleRefresh()
+{
+    if (m_refreshScheduled || !m_complete)
+        return;
+    m_refreshScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_refreshScheduled)
+            refresh();
+    }, Qt::QueuedConnection);
+}
+
 void ScreenModel::setEnvironment(ScreenEnvironment* environment)
 {
     if (environment == m_environment)

@@ -15,7 +15,8 @@
 // What every screen's model is handed by its screen: the environment with the open ledger's store,
 // the shared currency context and the sync client. A screen model declares its live queries on
 // `queries()`, which builds them on every store the environment brings, and recomputes what it
-// shows on `queries().changed`, `contextChanged()` and `accountStateChanged()`.
+// shows on `queries().changed`, `contextChanged()` and `accountStateChanged()`, at most once per
+// event-loop turn through `scheduleRefresh()`.
 class ScreenModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ANONYMOUS
@@ -39,8 +40,15 @@ public:
     ScreenQueries& queries() { return m_queries; }
     const ScreenQueries& queries() const { return m_queries; }
 
-    void classBegin() override {}
-    void componentComplete() override {}
+    // Recomputes what the screen shows now instead of at the end of the turn.
+    void refresh();
+
+    // While QML sets the first properties no refresh is scheduled; the completed component
+    // refreshes at once, so that the first frame shows real figures. A screen that overrides
+    // componentComplete calls this one first.
+    void classBegin() override;
+    void componentComplete() override;
+    bool isComplete() const { return m_complete; }
 
 Q_SIGNALS:
     void environmentChanged();
@@ -52,6 +60,11 @@ Q_SIGNALS:
 protected:
     // Runs after the queries were built on another store (or dropped for none).
     virtual void storeAttached() {}
+    // What refresh() recomputes; nothing by default.
+    virtual void recompute() {}
+    // One refresh at the end of this event-loop turn, however often asked for in it; a refresh()
+    // before then answers it.
+    void scheduleRefresh();
 
 private:
     void followStore();
@@ -63,4 +76,6 @@ private:
     QList<QMetaObject::Connection> m_environmentConnections;
     QMetaObject::Connection m_currencyConnection;
     QList<QMetaObject::Connection> m_accountConnections;
+    bool m_complete = true;
+    bool m_refreshScheduled = false;
 };
