@@ -22,6 +22,7 @@
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/TalliskModelContainer.h"
+#include "bench/support/BenchStores.h"
 #include "bench/support/LedgerGenerator.h"
 
 #include <QCoreApplication>
@@ -32,38 +33,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-// A store file with `count` operations (and `others` accounts, transfers and rates each) written by
-// a child process, so that none of it stays here; `also` adds to it there before it is saved.
+// The store file written by a child process, so that none of the writing stays here, then opened.
 std::shared_ptr<RecordContainer> openFilled(const QString& name, int count, const std::function<void(RecordContext&)>& also = {},
                                             int others = 1000)
 {
-    const QString path = RecordContainer::filePathFor(name);
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(path + QString::fromLatin1(suffix));
-    const pid_t writer = fork();
-    if (writer == 0) {
-        auto container = RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
-        fillLedger(container->mainContext(), count, others);
-        if (also)
-            also(container->mainContext());
-        container->mainContext().save();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(writer, &status, 0);
-    return RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
-}
-
-void removeStore(const QString& name)
-{
-    const QString path = RecordContainer::filePathFor(name);
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(path + QString::fromLatin1(suffix));
+    writeFilledStore(name, count, others, also);
+    return openStore(name);
 }
 
 // From the insert of one operation, as the add screen writes it, to the home screen's figures and

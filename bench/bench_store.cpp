@@ -2,6 +2,7 @@
 #include "Platform/RecordStore/LiveQuery.h"
 #include "Platform/Sqlite.h"
 #include "Shared/TalliskModelContainer.h"
+#include "bench/support/BenchStores.h"
 #include "bench/support/LedgerGenerator.h"
 
 #include <QCoreApplication>
@@ -10,46 +11,22 @@
 
 #include <chrono>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 namespace {
-
-std::shared_ptr<RecordContainer> openNamed(const QString& name)
-{
-    return RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{name, false, true});
-}
-
-void removeStore(const QString& name)
-{
-    const QString path = RecordContainer::filePathFor(name);
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(path + QString::fromLatin1(suffix));
-}
 
 // Opening a store with a long history and loading every operation newest first, as the home screen does.
 void BM_StoreReopenLoad(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const QString name = QStringLiteral("bench-reopen");
-    removeStore(name);
     // Written by a child process, so that this process's memory holds only what the load needs.
-    const pid_t writer = fork();
-    if (writer == 0) {
-        auto container = openNamed(name);
-        fillLedger(container->mainContext(), count, 1000);
-        container->mainContext().save();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(writer, &status, 0);
+    writeFilledStore(name, count);
 
     std::int64_t firstDelta = 0;
     for (auto _ : state) {
         const std::int64_t before = residentBytes();
-        auto container = openNamed(name);
+        auto container = openStore(name);
         LiveQuery<FinanceTransaction> query(container->mainContext(), FetchDescriptor<FinanceTransaction>{{}, {{"date", false}}});
         if (query.results().size() != size_t(count))
             state.SkipWithError("not every record was loaded");
@@ -68,20 +45,11 @@ void BM_StoreOpenWithIntegrityCheck(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const QString name = QStringLiteral("bench-open");
-    removeStore(name);
-    const pid_t writer = fork();
-    if (writer == 0) {
-        auto container = openNamed(name);
-        fillLedger(container->mainContext(), count, 1000);
-        container->mainContext().save();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(writer, &status, 0);
+    writeFilledStore(name, count);
 
     double checkSeconds = 0;
     for (auto _ : state) {
-        auto container = openNamed(name);
+        auto container = openStore(name);
         benchmark::DoNotOptimize(container.get());
         state.PauseTiming();
         container.reset();
@@ -109,7 +77,7 @@ void BM_LiveQueryAfterOneInsert(benchmark::State& state)
     const int count = int(state.range(0));
     const QString name = QStringLiteral("bench-live");
     removeStore(name);
-    auto container = openNamed(name);
+    auto container = openStore(name);
     fillLedger(container->mainContext(), count, 0);
     container->mainContext().save();
     LiveQuery<FinanceTransaction> query(container->mainContext(), FetchDescriptor<FinanceTransaction>{{}, {{"date", false}}});
@@ -130,7 +98,7 @@ void BM_StoreInsertSave(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         removeStore(name);
-        auto container = openNamed(name);
+        auto container = openStore(name);
         state.ResumeTiming();
         fillLedger(container->mainContext(), count, 0);
         container->mainContext().save();
