@@ -1,5 +1,7 @@
 #include "Platform/Graphemes.h"
 
+#include <QList>
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -8,14 +10,24 @@
 
 namespace Graphemes {
 
+namespace {
+
+// Character boundaries are the same in every locale; null when ICU cannot make the iterator.
+std::unique_ptr<icu::BreakIterator> characterBreaks()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_FAILURE(status) ? nullptr : std::move(breaks);
+}
+
+} // namespace
+
 QString first(const QString& text)
 {
     if (text.isEmpty())
         return {};
-    UErrorCode status = U_ZERO_ERROR;
-    // Character boundaries are the same in every locale.
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !breaks)
+    std::unique_ptr<icu::BreakIterator> breaks = characterBreaks();
+    if (!breaks)
         return text.left(text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1);
     const icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
     breaks->setText(unicode);
@@ -24,6 +36,22 @@ QString first(const QString& text)
     if (end == icu::BreakIterator::DONE)
         return text;
     return text.left(end);
+}
+
+qsizetype count(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    std::unique_ptr<icu::BreakIterator> breaks = characterBreaks();
+    if (!breaks)
+        return text.toUcs4().size();
+    const icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    breaks->setText(unicode);
+    qsizetype characters = 0;
+    breaks->first();
+    while (breaks->next() != icu::BreakIterator::DONE)
+        ++characters;
+    return characters;
 }
 
 } // namespace Graphemes

@@ -9,4 +9,7 @@ namespace Graphemes {
 // The first user-perceived character of `text`; empty for empty text.
 QString first(const QString& text);
 
+// How many user-perceived characters `text` has.
+qsizetype count(const QString& text);
+
 } // namespace Graphemes

@@ -3,7 +3,7 @@
 ServerSyncError ServerSyncError::invalidURL()
 {
     return ServerSyncError(Kind::invalidURL,
-                           QStringLiteral("Укажите полный адрес сервера, например https://tallisk.example.com"));
+                           QStringLiteral("Укажите полный адрес сервера, например ") + exampleServer);
 }
 
 ServerSyncError ServerSyncError::insecureURL()

@@ -10,6 +10,9 @@ class ServerSyncError : public std::exception {
 public:
     enum class Kind { response, invalidURL, insecureURL, notSignedIn };
 
+    // The address the texts and the address field show as an example.
+    static inline const QString exampleServer = QStringLiteral("https://tallisk.example.com");
+
     static ServerSyncError response(const QString& text) { return ServerSyncError(Kind::response, text); }
     static ServerSyncError invalidURL();
     static ServerSyncError insecureURL();
