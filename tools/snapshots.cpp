@@ -411,6 +411,50 @@ int main(int argc, char** argv)
     if (!render(QStringLiteral("empty-"), emptyShots))
         return 1;
 
+    // The server screen on a shared ledger (its own, empty store): signed in, then busy; then signed out
+    // in the personal space, the sign-out not reaching the demo server.
+    account.selectLedger(ServerLedger{QStringLiteral("L1"), QStringLiteral("Семья"), QStringLiteral("owner")});
+    account.setLastSyncAt(Clock::now() - std::chrono::minutes(5));
+    const auto serverScreen = [&account](std::optional<QString> message, bool busy, qreal scrolled) {
+        return [&account, message, busy, scrolled](QQuickWindow& window) {
+            // The home screen's own sync, which cannot reach the demo server, ends first.
+            while (account.isBusy())
+                settle(window);
+            account.setMessage(message);
+            account.setBusy(busy);
+            settle(window);
+            scrollToEnd(window, scrolled);
+        };
+    };
+    const std::vector<Shot> serverShots{
+        {QStringLiteral("server"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
+         serverScreen(QStringLiteral("Синхронизация завершена."), false, 0)},
+        {QStringLiteral("server-end"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
+         serverScreen(QStringLiteral("Синхронизация завершена."), false, 1)},
+        {QStringLiteral("server-busy"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
+         serverScreen(std::nullopt, true, 0.75), [&account] { account.setBusy(false); }},
+    };
+    if (!render(QString(), serverShots))
+        return 1;
+    account.selectLedger(std::nullopt);
+    const auto signedOut = [&account](QQuickWindow& window) {
+        account.logout();
+        while (account.session())
+            settle(window);
+        account.setMessage(QStringLiteral("Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost."));
+    };
+    const std::vector<Shot> signedOutShots{
+        {QStringLiteral("server-signedout"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {}, signedOut},
+        {QStringLiteral("server-signedout-end"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
+         [signedOut](QQuickWindow& window) {
+             signedOut(window);
+             settle(window);
+             scrollToEnd(window, 1);
+         }},
+    };
+    if (!render(QString(), signedOutShots))
+        return 1;
+
     // The home screen in all four looks side by side, for the README.
     int width = 0;
     int height = 0;

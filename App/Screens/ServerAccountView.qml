@@ -1,8 +1,266 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic as Basic
+import TalliskWatch
 import TalliskWatch.Components
 
-// Not built yet: only the screen's title.
+// The server account: the server's address, signing in or registering, the working ledger, syncing
+// and signing out. Every outcome arrives as the sync client's message at the bottom.
+//
+// With a keyboard (the simulator's window): Tab walks the fields and buttons in order, and Enter in
+// a field presses its section's main button when it can be pressed.
 WatchScrollPage {
+    id: page
     objectName: "ServerAccountView"
     title: "Сервер"
+    spacing: Dims.formSpacing
+
+    // Brings an item that took the keyboard focus into view.
+    function reveal(item: Item) {
+        const view = page.flickable
+        const top = item.mapToItem(view.contentItem, 0, 0).y
+        const bottom = top + item.height
+        const most = Math.max(0, view.contentHeight - view.height)
+        if (top < view.contentY + Dims.pageInsetTop)
+            view.contentY = Math.max(0, top - Dims.pageInsetTop)
+        else if (bottom > view.contentY + view.height - Dims.pageInsetBottom)
+            view.contentY = Math.min(most, bottom - view.height + Dims.pageInsetBottom)
+    }
+
+    ServerAccountModel {
+        id: account
+        environment: page.environment as ScreenEnvironment
+    }
+
+    WatchText {
+        objectName: "serverHeader"
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: "Сервер"
+        textStyle: "footnote"
+        color: Theme.secondaryText
+    }
+
+    WatchTextField {
+        id: serverField
+        objectName: "serverField"
+        width: parent.width
+        text: account.server
+        placeholderText: account.serverPlaceholder
+        inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+        onTextEdited: account.server = text
+        onAccepted: account.saveServer()
+        onActiveFocusChanged: if (activeFocus) page.reveal(serverField)
+    }
+
+    WatchButton {
+        id: saveButton
+        objectName: "saveServerButton"
+        width: parent.width
+        text: "Сохранить адрес"
+        enabled: account.canSaveServer
+        onClicked: account.saveServer()
+        onActiveFocusChanged: if (activeFocus) page.reveal(saveButton)
+    }
+
+    WatchText {
+        objectName: "accountHeader"
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: account.accountTitle
+        textStyle: "footnote"
+        color: Theme.secondaryText
+    }
+
+    FormRow {
+        objectName: "signedInRow"
+        visible: account.signedIn
+        width: parent.width
+        label: "Выполнен вход"
+        value: account.signedInEmail
+        interactive: false
+        focusPolicy: Qt.NoFocus
+    }
+
+    WatchTextField {
+        id: emailField
+        objectName: "emailField"
+        visible: !account.signedIn
+        width: parent.width
+        text: account.email
+        placeholderText: "Email"
+        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+        onTextEdited: account.email = text
+        onAccepted: account.login()
+        onActiveFocusChanged: if (activeFocus) page.reveal(emailField)
+    }
+
+    // The rule is too long for the field's placeholder on the wrist: it stands above the field.
+    WatchText {
+        objectName: "passwordLabel"
+        visible: !account.signedIn
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: "Пароль (минимум 8 символов)"
+        textStyle: "caption2"
+        color: Theme.secondaryText
+        lines: 2
+    }
+
+    WatchTextField {
+        id: passwordField
+        objectName: "passwordField"
+        visible: !account.signedIn
+        width: parent.width
+        text: account.password
+        placeholderText: "Пароль"
+        echoMode: TextInput.Password
+        inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+        onTextEdited: account.password = text
+        onAccepted: account.login()
+        onActiveFocusChanged: if (activeFocus) page.reveal(passwordField)
+    }
+
+    WatchButton {
+        id: loginButton
+        objectName: "loginButton"
+        visible: !account.signedIn
+        width: parent.width
+        text: "Войти"
+        prominent: true
+        enabled: account.canLogin
+        onClicked: account.login()
+        onActiveFocusChanged: if (activeFocus) page.reveal(loginButton)
+    }
+
+    WatchButton {
+        id: registerButton
+        objectName: "registerButton"
+        visible: !account.signedIn
+        width: parent.width
+        text: "Зарегистрироваться"
+        enabled: account.canRegister
+        onClicked: account.registerAccount()
+        onActiveFocusChanged: if (activeFocus) page.reveal(registerButton)
+    }
+
+    WatchText {
+        objectName: "ledgerHeader"
+        visible: account.showsLedger
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: "Пространство"
+        textStyle: "footnote"
+        color: Theme.secondaryText
+    }
+
+    // Opens also while the client is busy: choosing there waits, going back to the personal space does not.
+    FormRow {
+        id: ledgerRow
+        objectName: "ledgerRow"
+        visible: account.showsLedger
+        width: parent.width
+        label: "Бюджет"
+        value: account.ledgerText
+        onClicked: page.navigation.push(Qt.resolvedUrl("WatchLedgersView.qml"), {})
+        onActiveFocusChanged: if (activeFocus) page.reveal(ledgerRow)
+    }
+
+    WatchText {
+        objectName: "syncHeader"
+        visible: account.signedIn
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: "Синхронизация"
+        textStyle: "footnote"
+        color: Theme.secondaryText
+    }
+
+    WatchButton {
+        id: syncButton
+        objectName: "syncButton"
+        visible: account.signedIn
+        width: parent.width
+        text: "Синхронизировать сейчас"
+        enabled: !account.busy
+        onClicked: account.sync()
+        onActiveFocusChanged: if (activeFocus) page.reveal(syncButton)
+    }
+
+    WatchButton {
+        id: resyncButton
+        objectName: "resyncButton"
+        visible: account.signedIn
+        width: parent.width
+        text: "Полная пересинхронизация"
+        enabled: !account.busy
+        onClicked: account.resync()
+        onActiveFocusChanged: if (activeFocus) page.reveal(resyncButton)
+    }
+
+    // A labelled row like the form's, its date on one line so that the row fits the round face.
+    Rectangle {
+        objectName: "lastSyncRow"
+        visible: account.signedIn && account.lastSyncText !== ""
+        width: parent.width
+        height: Math.max(Dims.touchTarget, lastSync.implicitHeight + 2 * Dims.controlPaddingY)
+        radius: Dims.controlRadius
+        color: Theme.surface
+
+        Column {
+            id: lastSync
+            x: Dims.controlPaddingX
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 2 * Dims.controlPaddingX
+            spacing: Dims.rowTextSpacing
+            WatchText {
+                objectName: "lastSyncRowLabel"
+                width: parent.width
+                text: "Последняя"
+                textStyle: "caption2"
+                color: Theme.secondaryText
+            }
+            WatchText {
+                objectName: "lastSyncRowValue"
+                width: parent.width
+                text: account.lastSyncText
+                textStyle: "body"
+                lines: 1
+            }
+        }
+    }
+
+    WatchButton {
+        id: logoutButton
+        objectName: "logoutButton"
+        visible: account.signedIn
+        width: parent.width
+        text: "Выйти"
+        prominent: true
+        tint: Theme.destructiveFill
+        enabled: !account.busy
+        onClicked: account.logout()
+        onActiveFocusChanged: if (activeFocus) page.reveal(logoutButton)
+    }
+
+    Basic.BusyIndicator {
+        objectName: "busyIndicator"
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: account.busy
+        running: account.busy
+        width: Dims.iconLarge * 2
+        height: Dims.iconLarge * 2
+        palette.dark: Theme.tintText
+    }
+
+    WatchText {
+        objectName: "serverMessage"
+        visible: account.message !== ""
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: account.message
+        textStyle: "footnote"
+        color: Theme.secondaryText
+        lines: 6
+    }
 }

@@ -1,0 +1,271 @@
+#include "Platform/HttpClient.h"
+#include "Shared/ServerSync/KeychainStore.h"
+#include "Shared/ServerSync/ServerCoding.h"
+#include "tests/support/FakeSyncServer.h"
+#include "tests/ui/AppWindowFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+
+using namespace std::chrono_literals;
+
+// The server account screen on the real QML, on both faces, against a server on loopback; typed
+// into with the desktop keyboard as the simulator's window is.
+namespace {
+
+class ServerAccountUi : public AppWindowTest, public ::testing::WithParamInterface<WatchShape> {
+protected:
+    void SetUp() override
+    {
+        AppWindowTest::SetUp();
+        Preferences::standard().setString(TalliskWatchApp::appThemeKey, QStringLiteral("light"));
+        // Registering adds an account; signing in needs its password.
+        const auto signIn = [this](bool registering) {
+            return [this, registering](const RecordedRequest& request) {
+                const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+                const QString email = body.value(QStringLiteral("email")).toString();
+                const QString password = body.value(QStringLiteral("password")).toString();
+                if (registering)
+                    passwords.insert(email, password);
+                else if (passwords.value(email) != password || password.isEmpty())
+                    return FakeResponse::error(401, QStringLiteral("invalid_credentials"), QStringLiteral("Неверный e-mail или пароль."));
+                return FakeResponse::json(200, ServerCoding::encode(ServerSession{QStringLiteral("access"), QStringLiteral("refresh"),
+                                                                                  Clock::now() + 1h, ServerUser{QStringLiteral("u-1"), email}}));
+            };
+        };
+        http.setHandler(QStringLiteral("/v1/auth/register"), signIn(true));
+        http.setHandler(QStringLiteral("/v1/auth/login"), signIn(false));
+        http.setResponse(QStringLiteral("/v1/auth/logout"), FakeResponse::json(204, QByteArray()));
+    }
+    void TearDown() override
+    {
+        AppWindowTest::TearDown();
+        HttpClient::shared().clearConnectionCache();
+    }
+
+    // Signed in to the loopback server at start, offering shared ledgers, with the ledger selected.
+    void startSignedIn(const QString& ledgerID, const QString& ledgerName)
+    {
+        Preferences::standard().setString(ServerAccountStore::serverKey, http.address());
+        Preferences::standard().setBytes(ServerAccountStore::capabilitiesKey, ServerCoding::encode(ServerCapabilities{2, true}));
+        Preferences::standard().setString(ServerAccountStore::ledgerIDKey, ledgerID);
+        Preferences::standard().setString(ServerAccountStore::ledgerNameKey, ledgerName);
+        auto keychain = std::make_shared<KeychainInMemory>();
+        keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
+                      ServerCoding::encode(ServerSession{QStringLiteral("access"), QStringLiteral("refresh"), Clock::now() + 1h,
+                                                         ServerUser{QStringLiteral("user-1"), QStringLiteral("anna@example.com")}}));
+        app.reset();
+        account = std::make_unique<ServerAccountStore>(Preferences::standard(), keychain);
+        app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
+    }
+
+    void openServerScreen()
+    {
+        tap(QStringLiteral("entrySettings"));
+        ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("serverEntry")) != nullptr; }));
+        tap(QStringLiteral("serverEntry"));
+        ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("ServerAccountView")) != nullptr; }));
+        waitForStacks();
+    }
+
+    bool enabled(const QString& name) const
+    {
+        QQuickItem* item = visibleItem(name);
+        return item && item->isEnabled();
+    }
+    bool focused(const QString& name) const
+    {
+        QQuickItem* item = visibleItem(name);
+        return item && item->hasActiveFocus();
+    }
+    QString message() const { return text(QStringLiteral("serverMessage")); }
+
+    // What the keyboard types into the focused field.
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(window, &press);
+            QCoreApplication::sendEvent(window, &release);
+        }
+        settle(20);
+    }
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(window, key);
+        settle(30);
+    }
+
+    FakeTalliskServer http;
+    FakeSyncServer server{http};
+    QHash<QString, QString> passwords;
+};
+
+INSTANTIATE_TEST_SUITE_P(Faces, ServerAccountUi, ::testing::Values(kRectangular, kRound),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ServerAccountUi, SignedOutTheKeyboardFillsTheFieldsInOrderAndTheButtonsFollowThem)
+{
+    QmlWarnings warnings;
+    show(GetParam());
+    openServerScreen();
+
+    EXPECT_EQ(text(QStringLiteral("navigationTitle")), QStringLiteral("Сервер"));
+    EXPECT_EQ(text(QStringLiteral("accountHeader")), QStringLiteral("Вход или регистрация"));
+    EXPECT_EQ(visibleItem(QStringLiteral("serverField"))->property("placeholderText").toString(), QStringLiteral("https://tallisk.example.com"));
+    EXPECT_EQ(text(QStringLiteral("passwordLabel")), QStringLiteral("Пароль (минимум 8 символов)"));
+    for (const char* hidden : {"signedInRow", "ledgerHeader", "ledgerRow", "syncHeader", "syncButton", "logoutButton",
+                               "lastSyncRow", "busyIndicator", "serverMessage"})
+        EXPECT_FALSE(visibleItem(QString::fromLatin1(hidden))) << hidden;
+    for (const char* control : {"serverField", "saveServerButton", "emailField", "passwordField", "loginButton", "registerButton"}) {
+        QQuickItem* item = visibleItem(QString::fromLatin1(control));
+        ASSERT_TRUE(item) << control;
+        scrollTo(item);
+        EXPECT_TRUE(wholeOnScreen(item)) << control << " runs off the face";
+    }
+    EXPECT_FALSE(enabled(QStringLiteral("loginButton")));
+    EXPECT_FALSE(enabled(QStringLiteral("registerButton")));
+
+    // Enter saves the address; a remote http one is refused and stays as typed.
+    tap(QStringLiteral("serverField"));
+    ASSERT_TRUE(focused(QStringLiteral("serverField")));
+    type(QStringLiteral("http://example.org"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(message(), QStringLiteral("Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost."));
+    EXPECT_EQ(text(QStringLiteral("serverField")), QStringLiteral("http://example.org"));
+
+    // Tab walks on past the save button to the e-mail and the password.
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(focused(QStringLiteral("saveServerButton")));
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(focused(QStringLiteral("emailField")));
+    type(QStringLiteral("anna@example.com"));
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(focused(QStringLiteral("passwordField")));
+    EXPECT_TRUE(wholeOnScreen(visibleItem(QStringLiteral("passwordField")))) << "the focused field is out of view";
+    type(QStringLiteral("1234567"));
+    // Masked as it is typed.
+    EXPECT_FALSE(visibleItem(QStringLiteral("passwordField"))->property("displayText").toString().contains(u'1'));
+    EXPECT_TRUE(enabled(QStringLiteral("loginButton")));
+    EXPECT_FALSE(enabled(QStringLiteral("registerButton")));
+    type(QStringLiteral("8"));
+    EXPECT_TRUE(enabled(QStringLiteral("registerButton")));
+
+    // Without an address neither can be pressed, and Enter does nothing.
+    visibleItem(QStringLiteral("serverField"))->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(text(QStringLiteral("serverField")), QString());
+    EXPECT_FALSE(enabled(QStringLiteral("loginButton")));
+    EXPECT_FALSE(enabled(QStringLiteral("registerButton")));
+    visibleItem(QStringLiteral("passwordField"))->forceActiveFocus();
+    press(Qt::Key_Return);
+    settle(100);
+    EXPECT_TRUE(http.requestsTo(QStringLiteral("/v1/auth/login")).empty());
+    EXPECT_TRUE(warnings.all().isEmpty()) << warnings.all().join(u'\n').toStdString();
+}
+
+TEST_P(ServerAccountUi, WhileASyncRunsEveryButtonIsDisabledAndTheBudgetRowStillOpens)
+{
+    startSignedIn(QStringLiteral("L1"), QStringLiteral("Семья"));
+    show(GetParam());
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+    openServerScreen();
+    EXPECT_EQ(text(QStringLiteral("accountHeader")), QStringLiteral("Аккаунт"));
+    EXPECT_EQ(text(QStringLiteral("signedInRowValue")), QStringLiteral("anna@example.com"));
+    EXPECT_EQ(text(QStringLiteral("ledgerRowValue")), QStringLiteral("Семья"));
+    EXPECT_FALSE(visibleItem(QStringLiteral("emailField")));
+    EXPECT_FALSE(visibleItem(QStringLiteral("passwordField")));
+    for (const char* control : {"ledgerRow", "syncButton", "resyncButton", "lastSyncRow", "logoutButton"}) {
+        QQuickItem* item = visibleItem(QString::fromLatin1(control));
+        ASSERT_TRUE(item) << control;
+        scrollTo(item);
+        EXPECT_TRUE(wholeOnScreen(item)) << control << " runs off the face";
+    }
+
+    FakeResponse slow = FakeResponse::json(200, R"({"changes":[],"cursor":0,"serverTime":"2024-05-17T09:00:00Z","hasMore":false})");
+    slow.delay = 1500ms;
+    http.enqueue(QStringLiteral("/v1/sync"), slow);
+    tap(QStringLiteral("syncButton"));
+
+    ASSERT_TRUE(account->isBusy());
+    EXPECT_TRUE(visibleItem(QStringLiteral("busyIndicator")));
+    for (const char* button : {"saveServerButton", "syncButton", "resyncButton", "logoutButton"})
+        EXPECT_FALSE(enabled(QString::fromLatin1(button))) << button;
+    tap(QStringLiteral("logoutButton"));
+    EXPECT_TRUE(account->session().has_value());
+
+    tap(QStringLiteral("ledgerRow"));
+    EXPECT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("WatchLedgersView")) != nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+    EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/sync")).size(), 2u);
+}
+
+// Register, sign out and in again, add an operation on the home screen, sync it, sign out.
+TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
+{
+    show();
+    openServerScreen();
+
+    tap(QStringLiteral("serverField"));
+    type(QStringLiteral(" ") + http.address() + QStringLiteral("/"));
+    tap(QStringLiteral("saveServerButton"));
+    EXPECT_EQ(message(), QStringLiteral("Адрес сохранён. Войдите заново."));
+    EXPECT_EQ(text(QStringLiteral("serverField")), http.address());
+
+    tap(QStringLiteral("emailField"));
+    type(QStringLiteral("anna@example.com"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("пароль-2024"));
+    tap(QStringLiteral("registerButton"));
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 5000)) << message().toStdString();
+    EXPECT_EQ(text(QStringLiteral("signedInRowValue")), QStringLiteral("anna@example.com"));
+    EXPECT_EQ(text(QStringLiteral("ledgerRowValue")), QStringLiteral("Личный"));
+    EXPECT_TRUE(visibleItem(QStringLiteral("lastSyncRow")));
+
+    tap(QStringLiteral("logoutButton"));
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 5000));
+    EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/auth/logout")).size(), 1u);
+    // The fields keep what was typed: Enter in the password signs in again.
+    EXPECT_EQ(text(QStringLiteral("emailField")), QStringLiteral("anna@example.com"));
+    visibleItem(QStringLiteral("passwordField"))->forceActiveFocus();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 5000)) << message().toStdString();
+    EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/auth/login")).size(), 1u);
+    EXPECT_TRUE(server.records().empty());
+
+    tap(QStringLiteral("navigationBack"));
+    waitForStacks();
+    tap(QStringLiteral("navigationBack"));
+    waitForStacks();
+    tap(QStringLiteral("addTransactionButton"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_2")) != nullptr; }));
+    for (const char* key : {"key_2", "key_5", "key_0"})
+        tap(QString::fromLatin1(key));
+    tap(QStringLiteral("navigationBack"));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("amountRowValue")) == QStringLiteral("250\u00a0₽"); }));
+    tap(QStringLiteral("saveButton"));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("balanceText")) == QStringLiteral("-250\u00a0₽"); }));
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+
+    openServerScreen();
+    account->setMessage(std::nullopt);
+    tap(QStringLiteral("syncButton"));
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 5000)) << message().toStdString();
+    const auto records = server.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].entity, QStringLiteral("transaction"));
+    ASSERT_TRUE(records[0].payload);
+    EXPECT_EQ(QJsonDocument::fromJson(*records[0].payload).object().value(QStringLiteral("amount")).toDouble(), 250);
+    EXPECT_NE(text(QStringLiteral("lastSyncRowValue")), QString());
+
+    tap(QStringLiteral("logoutButton"));
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 5000));
+    EXPECT_TRUE(visibleItem(QStringLiteral("emailField")));
+    EXPECT_FALSE(visibleItem(QStringLiteral("syncButton")));
+    EXPECT_FALSE(account->session());
+}
+
+} // namespace
