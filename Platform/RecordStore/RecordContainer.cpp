@@ -170,6 +170,8 @@ std::shared_ptr<RecordContainer> RecordContainer::open(const Schema& schema, con
             db.exec("PRAGMA journal_mode=WAL");
             db.exec("PRAGMA synchronous=FULL");
         }
+        // A small page cache: the figures scan the file through the OS cache anyway, and a watch is short of memory.
+        db.exec("PRAGMA cache_size=-64");
         createTables(db, schema);
     } catch (const SqliteError& error) {
         throw storeErrorFrom(error);
