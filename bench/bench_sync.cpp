@@ -92,6 +92,7 @@ void BM_FirstPush(benchmark::State& state)
     const int count = int(state.range(0));
     std::atomic<qint64> received{0};
     ServerThread server([&](FakeTalliskServer& http) {
+        http.setKeepsRequests(false);
         http.setResponse(QStringLiteral("/v1/capabilities"), FakeResponse::json(200, R"({"contract":1})"));
         http.setHandler(QStringLiteral("/v1/sync"), [&](const RecordedRequest& request) {
             received += request.body.count("\"entity\"");
@@ -117,7 +118,7 @@ void BM_FirstPush(benchmark::State& state)
     state.counters["records_per_s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
     removeStore(name);
 }
-BENCHMARK(BM_FirstPush)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FirstPush)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The server's history pulled into an empty store in pages of 500, while 1,000 local deletions wait.
 void BM_PullApply(benchmark::State& state)
@@ -125,6 +126,7 @@ void BM_PullApply(benchmark::State& state)
     const int count = int(state.range(0));
     const int pageSize = 500;
     ServerThread server([&](FakeTalliskServer& http) {
+        http.setKeepsRequests(false);
         http.setResponse(QStringLiteral("/v1/capabilities"), FakeResponse::json(200, R"({"contract":1})"));
         http.setHandler(QStringLiteral("/v1/sync"), [=](const RecordedRequest& request) {
             const QByteArray cursorKey("\"cursor\":");
@@ -172,6 +174,6 @@ void BM_PullApply(benchmark::State& state)
     state.counters["changes_per_s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
     removeStore(name);
 }
-BENCHMARK(BM_PullApply)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PullApply)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace ServerCoding {
@@ -52,6 +53,53 @@ int digits(std::string_view text, std::size_t at, std::size_t count)
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+template <class Json>
+QByteArray dumpText(const Json& json)
+{
+    try {
+        const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    } catch (const nlohmann::json::exception&) {
+        throw EncodingError("A text value is not valid UTF-8.");
+    }
+}
+
+// A value as it is after passing through JSONValue, built directly: members in byte order of their
+// keys (the plain tree keeps its objects sorted), every number a double.
+nlohmann::json wireForm(const WireJson& json)
+{
+    switch (json.type()) {
+    case WireJson::value_t::null:
+        return nullptr;
+    case WireJson::value_t::boolean:
+        return json.get<bool>();
+    case WireJson::value_t::number_integer:
+    case WireJson::value_t::number_unsigned:
+    case WireJson::value_t::number_float: {
+        const double number = json.get<double>();
+        if (!std::isfinite(number))
+            throw EncodingError("A number that JSON cannot hold (NaN or infinity).");
+        return number;
+    }
+    case WireJson::value_t::string:
+        return json.get_ref<const std::string&>();
+    case WireJson::value_t::object: {
+        nlohmann::json object = nlohmann::json::object();
+        for (auto it = json.begin(); it != json.end(); ++it)
+            object[it.key()] = wireForm(it.value());
+        return object;
+    }
+    case WireJson::value_t::array: {
+        nlohmann::json array = nlohmann::json::array();
+        for (const WireJson& item : json)
+            array.push_back(wireForm(item));
+        return array;
+    }
+    default:
+        throw DecodingError("The data holds no JSON value.");
+    }
+}
+
 } // namespace
 
 WireJson parse(const QByteArray& bytes)
@@ -72,12 +120,7 @@ WireJson parse(const QByteArray& bytes)
 
 QByteArray dump(const WireJson& json)
 {
-    try {
-        const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-    } catch (const nlohmann::json::exception&) {
-        throw EncodingError("A text value is not valid UTF-8.");
-    }
+    return dumpText(json);
 }
 
 bool isWritable(Instant instant)
@@ -172,38 +215,53 @@ QByteArray encodeValue(const JSONValue& value)
     return dump(value.toJson());
 }
 
+QByteArray wireText(const WireJson& json)
+{
+    return dumpText(wireForm(json));
+}
+
 QByteArray mergedPayload(const WireJson& typed, const std::optional<QByteArray>& extras)
 {
-    JSONValue::Object merged;
+    nlohmann::json merged = nlohmann::json::object();
     if (extras) {
         try {
-            JSONValue kept = decodeValue(*extras);
-            if (JSONValue::Object* members = kept.asObject())
-                merged = std::move(*members);
+            nlohmann::json kept = wireForm(parse(*extras));
+            if (kept.is_object())
+                merged = std::move(kept);
         } catch (const std::exception& error) {
             // Unreadable extras are dropped; the typed fields still go out.
             qCWarning(syncLog) << "Kept payload fields could not be read and are left out:" << error.what();
         }
     }
-    const JSONValue fields = JSONValue::fromJson(typed);
-    if (const JSONValue::Object* typedFields = fields.asObject()) {
-        for (const auto& [key, value] : *typedFields)
-            merged.insert_or_assign(key, value);
+    if (typed.is_object()) {
+        for (auto it = typed.begin(); it != typed.end(); ++it)
+            merged[it.key()] = wireForm(it.value());
     }
-    return encodeValue(JSONValue::object(std::move(merged)));
+    return dumpText(merged);
 }
 
 std::optional<QByteArray> extras(const QByteArray& payload, const QSet<QString>& known)
 {
     try {
-        JSONValue value = decodeValue(payload);
-        JSONValue::Object* members = value.asObject();
-        if (!members)
+        return extrasIn(parse(payload), known);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> extrasIn(const WireJson& payload, const QSet<QString>& known)
+{
+    if (!payload.is_object())
+        return std::nullopt;
+    try {
+        nlohmann::json kept = nlohmann::json::object();
+        for (auto it = payload.begin(); it != payload.end(); ++it) {
+            if (!known.contains(QString::fromStdString(it.key())))
+                kept[it.key()] = wireForm(it.value());
+        }
+        if (kept.empty())
             return std::nullopt;
-        std::erase_if(*members, [&](const auto& member) { return known.contains(QString::fromStdString(member.first)); });
-        if (members->empty())
-            return std::nullopt;
-        return encodeValue(value);
+        return dumpText(kept);
     } catch (const std::exception&) {
         return std::nullopt;
     }

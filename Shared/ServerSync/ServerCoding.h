@@ -49,6 +49,9 @@ T decode(const QByteArray& bytes)
 
 JSONValue decodeValue(const QByteArray& bytes);
 QByteArray encodeValue(const JSONValue& value);
+// The text of a value in the wire's own form, as payloads are kept and pushed: compact, members in
+// byte order of their keys, every number a double. The same text as encodeValue gives for it.
+QByteArray wireText(const WireJson& json);
 
 // The payload to push for a typed payload: its fields laid over the record's kept extras, typed
 // fields winning. Extras that are not a JSON object are dropped. Throws only when the typed value
@@ -60,6 +63,8 @@ QByteArray mergedPayload(const WireJson& typed, const std::optional<QByteArray>&
 // The fields of a received payload that `known` does not name, to keep beside the record; absent
 // when there are none or the payload is not a JSON object. Never throws.
 std::optional<QByteArray> extras(const QByteArray& payload, const QSet<QString>& known);
+// The same for a payload already parsed.
+std::optional<QByteArray> extrasIn(const WireJson& payload, const QSet<QString>& known);
 
 template <WireFields::Document P>
 QByteArray payload(const P& typed, const std::optional<QByteArray>& extras)

@@ -13,7 +13,7 @@ SyncChange SyncChange::fromJson(const WireJson& json)
                       std::nullopt};
     const auto payload = json.find("payload");
     if (payload != json.end())
-        change.payload = ServerCoding::encodeValue(JSONValue::fromJson(*payload));
+        change.payload = ServerCoding::wireText(*payload);
     return change;
 }
 

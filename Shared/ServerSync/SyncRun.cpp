@@ -10,6 +10,7 @@
 #include "Platform/RecordStore/RecordContext.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/RemoteChanges.h"
+#include "Shared/ServerSync/SyncBodyWriter.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "Shared/ServerSync/ServerPaths.h"
 #include "Shared/ServerSync/SyncLogging.h"
@@ -39,15 +40,24 @@ QByteArray payloadOf(const R& record)
     return ServerCoding::payload(PayloadFields::of<Payload>(record), record.extraPayload());
 }
 
-// A record that cannot be written (a date the wire cannot hold, text that is not UTF-8) would fail
-// every later run before it reached the pull; it stays on the watch and the rest goes out.
+// A record that cannot be written (a date the wire cannot hold) would fail
+// every later run before it reached the pull; it stays on the watch and the rest goes out. Payloads
+// are already in the wire's own form here, which the body writer copies as they are.
 std::optional<SyncChange> writable(SyncChange change)
 {
-    try {
-        (void)change.toJson();
+    if (ServerCoding::isWritable(change.updatedAt))
         return change;
-    } catch (const EncodingError& error) {
-        qCWarning(syncLog) << "Not pushing" << change.entity << change.id << "-" << error.what();
+    qCWarning(syncLog) << "Not pushing" << change.entity << change.id << "- A date outside the years 0000-9999 cannot be written.";
+    return std::nullopt;
+}
+
+// A kept payload in the wire's own form; absent, with a log line, when it is not JSON.
+std::optional<QByteArray> wireFormOf(const SyncRecord& record)
+{
+    try {
+        return ServerCoding::wireText(ServerCoding::parse(record.payload()));
+    } catch (const std::exception& error) {
+        qCWarning(syncLog) << "Not pushing" << record.entityName() << record.recordID() << "-" << error.what();
         return std::nullopt;
     }
 }
@@ -105,10 +115,13 @@ QCoro::Task<> SyncRun::pushRecords()
 {
     // Pages follow the (time, id) order from the last record sent rather than an offset, so a record
     // edited or deleted on the watch while the run waits cannot shift the pages and leave one unsent.
-    std::vector<Condition> next;
+    // After the first page the row comparison alone bounds the window from below (the last record
+    // sent lies in it), so SQLite's walk of the (time, id) index starts at that record instead of
+    // at the window's start for every page.
+    std::optional<Condition> next;
     for (;;) {
-        std::vector<Condition> predicate = window(m_after, m_through);
-        predicate.insert(predicate.end(), next.begin(), next.end());
+        std::vector<Condition> predicate =
+            next ? std::vector<Condition>{*next, Condition::atMost("syncUpdatedAt", m_through)} : window(m_after, m_through);
         const auto page = m_context.fetch(
             FetchDescriptor<R>{predicate, {{"syncUpdatedAt", true}, {"id", true}}, ServerAccountStore::syncBatchSize});
         if (page.empty())
@@ -119,7 +132,7 @@ QCoro::Task<> SyncRun::pushRecords()
             if (std::optional<SyncChange> change = changeOf(*record))
                 changes.push_back(std::move(*change));
         }
-        next = {Condition::rowAfter({"syncUpdatedAt", "id"}, {sqlValue(page.back()->syncUpdatedAt()), sqlValue(page.back()->id())})};
+        next = Condition::rowAfter({"syncUpdatedAt", "id"}, {sqlValue(page.back()->syncUpdatedAt()), sqlValue(page.back()->id())});
         const bool full = page.size() == size_t(ServerAccountStore::syncBatchSize);
         co_await sendPush(std::move(changes));
         if (!full)
@@ -134,8 +147,11 @@ QCoro::Task<> SyncRun::pushSettings()
     predicate.push_back(Condition::equal("entityName", QStringLiteral("setting")));
     std::vector<SyncChange> changes;
     for (const auto& record : m_context.fetch(FetchDescriptor<SyncRecord>{predicate})) {
+        std::optional<QByteArray> payload = wireFormOf(*record);
+        if (!payload)
+            continue;
         if (std::optional<SyncChange> change = writable(SyncChange{record->entityName(), record->recordID(), false,
-                                                                   record->syncUpdatedAt(), std::nullopt, std::nullopt, record->payload()}))
+                                                                   record->syncUpdatedAt(), std::nullopt, std::nullopt, std::move(payload)}))
             changes.push_back(std::move(*change));
     }
     co_await sendPush(std::move(changes));
@@ -173,7 +189,7 @@ QCoro::Task<> SyncRun::sendPush(std::vector<SyncChange> changes)
             throw ServerSyncError::response(QStringLiteral("Одна из операций содержит слишком большую заметку для синхронизации."));
 
     // Copies of the changes share their payload bytes, so keeping the list for a split is cheap.
-    QByteArray body = ServerCoding::encode(SyncRequest{m_cursor, m_client.deviceID(), changes, false});
+    QByteArray body = SyncBodyWriter::write(SyncRequest{m_cursor, m_client.deviceID(), changes, false});
     if (body.size() > m_client.m_pushBodyLimit) {
         if (changes.size() == 1)
             throw ServerSyncError::response(QStringLiteral("Одна запись слишком велика для отправки на сервер."));

@@ -169,7 +169,8 @@ void FakeTalliskServer::readFrom(QTcpSocket* socket)
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
 
-        m_requests.push_back(request);
+        if (m_keepsRequests)
+            m_requests.push_back(request);
         const FakeResponse response = answerFor(request);
         if (response.delay.count() > 0) {
             QTimer::singleShot(response.delay, socket, [this, socket, response] { reply(socket, response); });

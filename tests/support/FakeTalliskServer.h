@@ -81,6 +81,8 @@ public:
     const std::vector<RecordedRequest>& requests() const { return m_requests; }
     std::vector<RecordedRequest> requestsTo(const QString& path) const;
     void clearRequests() { m_requests.clear(); }
+    // Off: requests are answered but not kept, so a long run holds no copy of what it sent.
+    void setKeepsRequests(bool keeps) { m_keepsRequests = keeps; }
 
 private:
     void acceptConnections();
@@ -94,4 +96,5 @@ private:
     QHash<QString, FakeResponse> m_fixed;
     std::vector<RecordedRequest> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    bool m_keepsRequests = true;
 };
