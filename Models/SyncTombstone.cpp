@@ -2,7 +2,7 @@
 
 const EntityDescription& SyncTombstone::entityDescription()
 {
-    static const EntityDescription description = describeEntity<SyncTombstone>("SyncTombstone", {});
+    static const EntityDescription description = describeEntity<SyncTombstone>("SyncTombstone", {"entity,recordID"});
     return description;
 }
 

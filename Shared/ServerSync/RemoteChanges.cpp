@@ -17,11 +17,20 @@ namespace RemoteChanges {
 
 namespace {
 
+// A payload read once: its typed fields and the keys kept beside the record.
 template <class P>
-std::optional<P> readPayload(const SyncChange& change)
+struct ReadPayload {
+    P typed;
+    std::optional<QByteArray> extras;
+};
+
+template <class P>
+std::optional<ReadPayload<P>> readPayload(const SyncChange& change)
 {
     try {
-        return ServerCoding::decode<P>(*change.payload);
+        const WireJson tree = ServerCoding::parse(*change.payload);
+        P typed = P::fromJson(tree);
+        return ReadPayload<P>{std::move(typed), ServerCoding::extrasIn(tree, P::keys())};
     } catch (const DecodingError& error) {
         qCInfo(syncLog) << "Skipping an unreadable" << change.entity << "change" << change.id << "-" << error.what();
         return std::nullopt;
@@ -67,23 +76,22 @@ void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& contex
     }
     if (!change.payload)
         return;
-    const std::optional<P> payload = readPayload<P>(change);
+    const std::optional<ReadPayload<P>> payload = readPayload<P>(change);
     if (!payload)
         return;
-    const std::optional<QByteArray> extras = ServerCoding::extras(*change.payload, P::keys());
     if (auto record = byId<R>(id, context)) {
         if (record->syncUpdatedAt() < change.updatedAt) {
-            update(*record, *payload, change.updatedAt);
+            update(*record, payload->typed, change.updatedAt);
             record->setSyncID(change.id);
-            record->setExtraPayload(extras);
+            record->setExtraPayload(payload->extras);
         }
         return;
     }
     if (SyncTombstones::buries(context, change.entity, change.id, change.updatedAt))
         return;
-    auto record = created<R>(id, *payload, change.updatedAt);
+    auto record = created<R>(id, payload->typed, change.updatedAt);
     record->setSyncID(change.id);
-    record->setExtraPayload(extras);
+    record->setExtraPayload(payload->extras);
     context.insert(record);
 }
 
@@ -110,7 +118,7 @@ void applyWhole(const SyncChange& change, RecordContext& context)
     auto record = firstWhere<R>(context, {Condition::equal("syncID", change.id)});
     if (settledWithoutPayload(change, record, context))
         return;
-    const std::optional<P> payload = readPayload<P>(change);
+    const std::optional<ReadPayload<P>> payload = readPayload<P>(change);
     if (!payload)
         return;
     if (!record) {
@@ -119,8 +127,8 @@ void applyWhole(const SyncChange& change, RecordContext& context)
         record = std::make_shared<R>(change.id, change.updatedAt);
         context.insert(record);
     }
-    PulledFields::apply(*record, *payload, change.updatedAt);
-    record->setExtraPayload(ServerCoding::extras(*change.payload, P::keys()));
+    PulledFields::apply(*record, payload->typed, change.updatedAt);
+    record->setExtraPayload(payload->extras);
     record->setSyncUpdatedAt(change.updatedAt);
 }
 

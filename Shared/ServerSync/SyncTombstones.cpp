@@ -16,11 +16,19 @@ QString canonical(const QString& recordID)
     return recordID;
 }
 
+// The latest deletion kept for the record (the first kept, at equal times: rows come in the
+// index's order, which ends in insertion order). A record has one or two at most, so they are
+// compared here rather than sorted by SQLite, which would build a temporary table for every
+// lookup of a pull.
 std::shared_ptr<SyncTombstone> find(RecordContext& context, const QString& entity, const QString& recordID)
 {
-    const auto found = context.fetch(FetchDescriptor<SyncTombstone>{
-        {Condition::equal("entity", entity), Condition::equal("recordID", canonical(recordID))}, {{"updatedAt", false}}, 1});
-    return found.empty() ? nullptr : found.front();
+    std::shared_ptr<SyncTombstone> latest;
+    for (auto& kept : context.fetch(FetchDescriptor<SyncTombstone>{
+             {Condition::equal("entity", entity), Condition::equal("recordID", canonical(recordID))}})) {
+        if (!latest || kept->updatedAt() > latest->updatedAt())
+            latest = std::move(kept);
+    }
+    return latest;
 }
 
 } // namespace
