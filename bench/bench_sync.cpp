@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -86,20 +87,25 @@ QByteArray emptyAnswer(qint64 cursor)
     return QStringLiteral(R"({"cursor":%1,"changes":[],"serverTime":"2025-01-01T00:00:00.000Z"})").arg(cursor).toUtf8();
 }
 
-// A store with a long history that has never been synced, pushed in one run.
-void BM_FirstPush(benchmark::State& state)
+// A store with a long history that has never been synced, pushed in one run. With `lateAcks` the
+// server leaves acknowledging to the kernel's delayed-acknowledgement timer, as servers commonly do.
+void firstPush(benchmark::State& state, bool lateAcks)
 {
     const int count = int(state.range(0));
     std::atomic<qint64> received{0};
+    std::atomic<qint64> requests{0};
     ServerThread server([&](FakeTalliskServer& http) {
         http.setKeepsRequests(false);
+        http.setAcknowledgesAtOnce(!lateAcks);
         http.setResponse(QStringLiteral("/v1/capabilities"), FakeResponse::json(200, R"({"contract":1})"));
         http.setHandler(QStringLiteral("/v1/sync"), [&](const RecordedRequest& request) {
+            ++requests;
             received += request.body.count("\"entity\"");
             return FakeResponse::json(200, emptyAnswer(0));
         });
     });
     const QString name = QStringLiteral("bench-push");
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         removeStore(name);
@@ -108,17 +114,29 @@ void BM_FirstPush(benchmark::State& state)
         container->mainContext().save();
         auto client = signedInClient(server.address());
         received = 0;
+        requests = 0;
         state.ResumeTiming();
 
+        const auto start = std::chrono::steady_clock::now();
         runToEnd(client->sync(&container->mainContext()));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         if (client->message() != QStringLiteral("Синхронизация завершена.") || received != count)
             state.SkipWithError(client->message().value_or(QStringLiteral("no message")).toUtf8().constData());
     }
     state.counters["records_per_s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["requests"] = double(requests);
+    state.counters["ms_per_request"] = requests > 0 ? 1000 * seconds / double(state.iterations()) / double(requests) : 0;
     removeStore(name);
 }
+
+void BM_FirstPush(benchmark::State& state) { firstPush(state, false); }
 BENCHMARK(BM_FirstPush)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The per-request cost against a server that acknowledges late; compare its ms_per_request with
+// BM_FirstPush/10000's.
+void BM_FirstPushLateAcks(benchmark::State& state) { firstPush(state, true); }
+BENCHMARK(BM_FirstPushLateAcks)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The server's history pulled into an empty store in pages of 500, while 1,000 local deletions wait.
 void BM_PullApply(benchmark::State& state)

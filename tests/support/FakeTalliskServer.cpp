@@ -144,8 +144,10 @@ void FakeTalliskServer::readFrom(QTcpSocket* socket)
     m_buffers[socket] += socket->readAll();
     // The client writes a request's head and body separately; acknowledging at once keeps its last
     // segment from waiting out the delayed-acknowledgement timer (about 40 ms per large request).
-    int quickAck = 1;
-    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &quickAck, sizeof quickAck);
+    if (m_acknowledgesAtOnce) {
+        int quickAck = 1;
+        ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &quickAck, sizeof quickAck);
+    }
     // Answering can close the socket, which drops its buffer, so the buffer is looked up afresh.
     while (m_buffers.contains(socket) && socket->state() == QAbstractSocket::ConnectedState) {
         QByteArray& buffer = m_buffers[socket];

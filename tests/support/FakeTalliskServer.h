@@ -83,6 +83,9 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Off: requests are answered but not kept, so a long run holds no copy of what it sent.
     void setKeepsRequests(bool keeps) { m_keepsRequests = keeps; }
+    // Off: what arrives is acknowledged when the kernel's delayed-acknowledgement timer says, as
+    // most servers do, instead of at once.
+    void setAcknowledgesAtOnce(bool atOnce) { m_acknowledgesAtOnce = atOnce; }
 
 private:
     void acceptConnections();
@@ -97,4 +100,5 @@ private:
     std::vector<RecordedRequest> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     bool m_keepsRequests = true;
+    bool m_acknowledgesAtOnce = true;
 };
