@@ -218,21 +218,35 @@ void CategoryEditorModel::carryIntoUses(const QString& oldName, const QString& n
 {
     RecordContext& context = store()->context();
     const QString emoji = emojiValue();
-    FetchDescriptor<FinanceTransaction> operations;
-    operations.predicate.push_back(Condition::equal("categoryName", oldName));
-    for (const auto& operation : context.fetch(operations)) {
-        operation->setCategoryName(newName);
-        operation->setCategoryIcon(m_icon);
-        operation->setCategoryEmoji(emoji);
-        operation->setCategoryColorName(m_colorName);
-        operation->setSyncUpdatedAt(now);
+    const std::vector<Condition> uses{Condition::equal("categoryName", oldName)};
+    // One statement per record type; a store that cannot take it now gets the edits record by
+    // record, which it keeps pending until it can.
+    try {
+        context.updateAll<FinanceTransaction>(uses, {{"categoryName", sqlValue(newName)},
+                                                      {"categoryIcon", sqlValue(m_icon)},
+                                                      {"categoryEmoji", sqlValue(emoji)},
+                                                      {"categoryColorName", sqlValue(m_colorName)},
+                                                      {"syncUpdatedAt", sqlValue(now)}});
+    } catch (const StoreError&) {
+        for (const auto& operation : context.fetch(FetchDescriptor<FinanceTransaction>{uses})) {
+            operation->setCategoryName(newName);
+            operation->setCategoryIcon(m_icon);
+            operation->setCategoryEmoji(emoji);
+            operation->setCategoryColorName(m_colorName);
+            operation->setSyncUpdatedAt(now);
+        }
     }
-    FetchDescriptor<MonthlyBudget> budgets;
-    budgets.predicate.push_back(Condition::equal("categoryName", oldName));
-    for (const auto& budget : context.fetch(budgets)) {
-        budget->setCategoryName(newName);
-        budget->setCategoryIcon(m_icon);
-        budget->setCategoryEmoji(emoji);
-        budget->setSyncUpdatedAt(now);
+    try {
+        context.updateAll<MonthlyBudget>(uses, {{"categoryName", sqlValue(newName)},
+                                                 {"categoryIcon", sqlValue(m_icon)},
+                                                 {"categoryEmoji", sqlValue(emoji)},
+                                                 {"syncUpdatedAt", sqlValue(now)}});
+    } catch (const StoreError&) {
+        for (const auto& budget : context.fetch(FetchDescriptor<MonthlyBudget>{uses})) {
+            budget->setCategoryName(newName);
+            budget->setCategoryIcon(m_icon);
+            budget->setCategoryEmoji(emoji);
+            budget->setSyncUpdatedAt(now);
+        }
     }
 }

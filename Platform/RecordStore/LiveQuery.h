@@ -72,6 +72,8 @@ private:
         if (!m_context || m_lastError || !d.predicate.empty() || d.limit || d.offset > 0 || d.sort.size() != 1 || d.sort[0].localized)
             return false;
         const EntityDescription& entity = T::entityDescription();
+        if (m_context->entitiesChangedInBulkThisTurn() & m_context->entityBit(entity))
+            return false;
         const int column = entity.columnIndex(d.sort[0].column);
         if (entity.columns[size_t(column)].sqlType == "TEXT")
             return false;

@@ -122,6 +122,8 @@ private:
         if (!m_context || m_lastError)
             return false;
         const EntityDescription& entity = m_reading.entity();
+        if (m_context->entitiesChangedInBulkThisTurn() & m_context->entityBit(entity))
+            return false;
         std::vector<const Record*> changes;
         for (const auto& record : m_context->recordsChangedThisTurn()) {
             if (&record->entity() != &entity)

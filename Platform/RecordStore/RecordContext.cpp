@@ -141,6 +141,7 @@ void RecordContext::processChanges()
     quint64 mask = std::exchange(m_changedMask, 0);
     // Changes made by observers while they are told of this turn's belong to the next turn.
     m_announcedChanges = std::exchange(m_turnChanges, {});
+    m_announcedBulkMask = std::exchange(m_bulkMask, 0);
     if (!m_saveFailure && m_unsavedMask) {
         // The first save that succeeds after failures tells every query again of what it wrote.
         mask |= std::exchange(m_unsavedMask, 0);
@@ -160,6 +161,7 @@ void RecordContext::processChanges()
     if (mask)
         Q_EMIT objectsChanged(mask);
     m_announcedChanges.clear();
+    m_announcedBulkMask = 0;
 }
 
 void RecordContext::scheduleRetry()
@@ -214,13 +216,16 @@ StoreError RecordContext::failure(const std::exception& error)
     return converted;
 }
 
-bool RecordContext::hasChanges() const { return !m_pending.empty() || !m_transactionLog.empty(); }
+bool RecordContext::hasChanges() const
+{
+    return !m_pending.empty() || !m_transactionLog.empty() || !m_bulkLog.empty() || !m_pendingBulk.empty();
+}
 
 void RecordContext::flush()
 {
     if (m_damage)
         throw *m_damage;
-    if (m_pending.empty())
+    if (m_pending.empty() && m_pendingBulk.empty())
         return;
     try {
         if (!m_db.inTransaction())
@@ -273,6 +278,11 @@ void RecordContext::flush()
                 throw;
             }
         }
+        while (!m_pendingBulk.empty()) {
+            runUpdate(*m_pendingBulk.front().entity, m_pendingBulk.front().predicate, m_pendingBulk.front().values);
+            m_bulkLog.push_back(std::move(m_pendingBulk.front()));
+            m_pendingBulk.erase(m_pendingBulk.begin());
+        }
     } catch (const std::exception& error) {
         rollbackAndRestore();
         throw failure(error);
@@ -306,6 +316,9 @@ void RecordContext::rollbackAndRestore()
         }
     }
     m_transactionLog.clear();
+    // The records loaded here already show these changes; the store gets them at the next write.
+    m_pendingBulk.insert(m_pendingBulk.begin(), std::make_move_iterator(m_bulkLog.begin()), std::make_move_iterator(m_bulkLog.end()));
+    m_bulkLog.clear();
 }
 
 void RecordContext::save()
@@ -324,6 +337,7 @@ void RecordContext::save()
             }
         }
         m_transactionLog.clear();
+        m_bulkLog.clear();
     } catch (const StoreError& error) {
         noteSaveResult(&error);
         throw;
@@ -602,6 +616,72 @@ std::int64_t RecordContext::countStored(const EntityDescription& entity, const s
     } catch (const SqliteError& error) {
         throw failure(error);
     }
+}
+
+std::int64_t RecordContext::runUpdate(const EntityDescription& entity, const std::vector<Condition>& predicate,
+                                     const std::vector<std::pair<std::string, SqlValue>>& values)
+{
+    // Made of the schema's own column names only; every value is bound.
+    std::string assignments;
+    for (const auto& [column, value] : values) {
+        entity.columnIndex(column);
+        assignments += (assignments.empty() ? "\"" : ", \"") + column + "\" = ?";
+    }
+    auto& stmt = m_db.prepare("UPDATE \"" + entity.name + "\" SET " + assignments + whereClause(entity, predicate));
+    int parameter = 1;
+    for (const auto& [column, value] : values)
+        bindSqlValue(stmt, parameter++, value);
+    for (const Condition& condition : predicate) {
+        if (condition.op == Condition::Op::RowAfter) {
+            for (const SqlValue& value : condition.rowValues)
+                bindSqlValue(stmt, parameter++, value);
+        } else {
+            bindSqlValue(stmt, parameter++, condition.value);
+        }
+    }
+    stmt.run();
+    return sqlite3_changes64(m_db.handle());
+}
+
+std::int64_t RecordContext::updateRecords(const EntityDescription& entity, const std::vector<Condition>& predicate,
+                                          const std::vector<std::pair<std::string, SqlValue>>& values)
+{
+    const int index = entityIndex(entity);
+    if (values.empty())
+        return 0;
+    // Pending edits go first, so that the statement sees every record as the screens do.
+    flush();
+    auto& identity = m_identity[size_t(index)];
+    std::vector<std::shared_ptr<Record>> loaded;
+    for (const auto& [rowId, record] : identity)
+        if (!record->m_deleted && matches(entity, *record, predicate))
+            loaded.push_back(record);
+    std::int64_t changed = 0;
+    try {
+        if (!m_db.inTransaction())
+            m_db.exec("BEGIN IMMEDIATE");
+        changed = runUpdate(entity, predicate, values);
+        // The loaded records take their new values from their rows.
+        std::string columns;
+        for (const auto& column : entity.columns)
+            columns += (columns.empty() ? "\"" : ", \"") + column.name + "\"";
+        auto& read = m_db.prepare("SELECT " + columns + " FROM \"" + entity.name + "\" WHERE rowid = ?");
+        for (const auto& record : loaded) {
+            read.bind(1, record->m_rowId);
+            if (read.step())
+                entity.readColumns(*record, read, 0);
+            read.reset();
+        }
+        m_bulkLog.push_back({&entity, predicate, values});
+    } catch (const std::exception& error) {
+        rollbackAndRestore();
+        throw failure(error);
+    }
+    for (const auto& record : loaded)
+        noteTurnChange(record);
+    m_bulkMask |= entityBit(entity);
+    markChanged(entity);
+    return changed;
 }
 
 SqliteStatement& RecordContext::prepareRead(const std::string& sql)

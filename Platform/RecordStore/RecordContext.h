@@ -41,6 +41,16 @@ public:
         return result;
     }
 
+    // Sets `values` (column, value) on every record of T matching `predicate`: in the store by one
+    // statement inside the open transaction, which the next save commits, and on the records of T
+    // already loaded here. Live queries of T read afresh at the end of the turn. Returns the number
+    // of records changed. Throws StoreError; then nothing was changed.
+    template <class T>
+    std::int64_t updateAll(const std::vector<Condition>& predicate, const std::vector<std::pair<std::string, SqlValue>>& values)
+    {
+        return updateRecords(T::entityDescription(), predicate, values);
+    }
+
     template <class T>
     std::int64_t count(const std::vector<Condition>& predicate = {})
     {
@@ -71,6 +81,9 @@ public:
     // The records inserted, changed or deleted in this event-loop turn, of every type; valid while
     // objectsChanged is being emitted.
     const std::vector<std::shared_ptr<Record>>& recordsChangedThisTurn() const { return m_announcedChanges; }
+    // The types (entityBit) of which records changed in this turn beyond those listed by
+    // recordsChangedThisTurn (by updateAll); valid while objectsChanged is being emitted.
+    quint64 entitiesChangedInBulkThisTurn() const { return m_announcedBulkMask; }
 
     const Schema& schema() const { return m_schema; }
 
@@ -100,6 +113,10 @@ private:
     std::vector<std::shared_ptr<Record>> queryStore(const EntityDescription& entity, const std::vector<Condition>& predicate,
                                                     const std::vector<SortKey>& sort, std::optional<int> limit, int offset);
     std::int64_t countRecords(const EntityDescription& entity, const std::vector<Condition>& predicate);
+    std::int64_t updateRecords(const EntityDescription& entity, const std::vector<Condition>& predicate,
+                               const std::vector<std::pair<std::string, SqlValue>>& values);
+    std::int64_t runUpdate(const EntityDescription& entity, const std::vector<Condition>& predicate,
+                           const std::vector<std::pair<std::string, SqlValue>>& values);
     std::int64_t countStored(const EntityDescription& entity, const std::vector<Condition>& predicate);
     int entityIndex(const EntityDescription& entity) const;
     void flush();
@@ -117,6 +134,17 @@ private:
     std::vector<std::unordered_map<std::int64_t, std::shared_ptr<Record>>> m_identity;
     std::vector<std::shared_ptr<Record>> m_pending;
     std::vector<LoggedWrite> m_transactionLog;
+    // An updateAll, kept to write again when its transaction is lost.
+    struct BulkUpdate {
+        const EntityDescription* entity;
+        std::vector<Condition> predicate;
+        std::vector<std::pair<std::string, SqlValue>> values;
+    };
+    // Written in the open transaction, and waiting to be written again (after pending records).
+    std::vector<BulkUpdate> m_bulkLog;
+    std::vector<BulkUpdate> m_pendingBulk;
+    quint64 m_bulkMask = 0;
+    quint64 m_announcedBulkMask = 0;
     std::vector<std::shared_ptr<Record>> m_turnChanges;
     std::vector<std::shared_ptr<Record>> m_announcedChanges;
     quint64 m_changedMask = 0;

@@ -579,3 +579,48 @@ TEST_F(RecordStoreTest, LiveQueryWithANewDescriptorAnswersTheNewQuestion)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecordStoreTest, UpdateAllChangesStoredAndLoadedRecordsAndTheirQueriesInOneSave)
+{
+    {
+        auto container = openFile(QStringLiteral("bulk"));
+        for (int i = 0; i < 10; ++i) {
+            auto t = transaction(i, Instants::fromSeconds(i), Instants::fromSeconds(1));
+            t->setNote(i % 2 ? QStringLiteral("b") : QStringLiteral("a"));
+            container->mainContext().insert(t);
+        }
+        container->mainContext().save();
+    }
+    auto container = openFile(QStringLiteral("bulk"));
+    RecordContext& ctx = container->mainContext();
+    LiveQuery<FinanceTransaction> byDate(ctx, FetchDescriptor<FinanceTransaction>{{}, {SortKey{"date", true}}});
+    QSignalSpy changed(&byDate, &LiveQueryBase::changed);
+    // A record edited but not saved yet counts as what it now says.
+    auto edited = byDate.results()[1];
+    edited->setNote(QStringLiteral("a"));
+    auto untouched = byDate.results()[3];
+
+    const auto count = ctx.updateAll<FinanceTransaction>({Condition::equal("note", QStringLiteral("a"))},
+                                                         {{"note", sqlValue(QStringLiteral("c"))}, {"amount", sqlValue(99.0)}});
+
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(edited->note(), QStringLiteral("c"));
+    EXPECT_EQ(edited->amount(), 99.0);
+    EXPECT_EQ(untouched->note(), QStringLiteral("b"));
+    EXPECT_TRUE(ctx.hasChanges());
+    finishEventLoopTurn();
+    EXPECT_FALSE(ctx.hasChanges());
+    EXPECT_EQ(changed.count(), 1);
+    int renamed = 0;
+    for (const auto& t : byDate.results())
+        renamed += t->note() == QLatin1String("c") && t->amount() == 99.0 ? 1 : 0;
+    EXPECT_EQ(renamed, 6);
+
+    auto reopened = openFile(QStringLiteral("bulk"));
+    EXPECT_EQ(reopened->mainContext().count<FinanceTransaction>({Condition::equal("note", QStringLiteral("c"))}), 6);
+    EXPECT_EQ(reopened->mainContext().count<FinanceTransaction>({Condition::equal("amount", 99.0)}), 6);
+}
+
+} // namespace
