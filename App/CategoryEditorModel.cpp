@@ -197,13 +197,17 @@ bool CategoryEditorModel::save()
         if (m_record->isDeleted())
             return false;
         CustomCategory& record = *m_record;
-        const QString oldName = record.name();
+        try {
+            carryIntoUses(record.name(), trimmed, now);
+        } catch (const StoreError&) {
+            // The uses cannot even be read: the category keeps its name rather than lose them.
+            return false;
+        }
         record.setName(trimmed);
         record.setIcon(m_icon);
         record.setEmoji(emoji);
         record.setColorName(m_colorName);
         record.setSyncUpdatedAt(now);
-        carryIntoUses(oldName, trimmed, now);
         return true;
     }
 
@@ -219,34 +223,14 @@ void CategoryEditorModel::carryIntoUses(const QString& oldName, const QString& n
     RecordContext& context = store()->context();
     const QString emoji = emojiValue();
     const std::vector<Condition> uses{Condition::equal("categoryName", oldName)};
-    // One statement per record type; a store that cannot take it now gets the edits record by
-    // record, which it keeps pending until it can.
-    try {
-        context.updateAll<FinanceTransaction>(uses, {{"categoryName", sqlValue(newName)},
-                                                      {"categoryIcon", sqlValue(m_icon)},
-                                                      {"categoryEmoji", sqlValue(emoji)},
-                                                      {"categoryColorName", sqlValue(m_colorName)},
-                                                      {"syncUpdatedAt", sqlValue(now)}});
-    } catch (const StoreError&) {
-        for (const auto& operation : context.fetch(FetchDescriptor<FinanceTransaction>{uses})) {
-            operation->setCategoryName(newName);
-            operation->setCategoryIcon(m_icon);
-            operation->setCategoryEmoji(emoji);
-            operation->setCategoryColorName(m_colorName);
-            operation->setSyncUpdatedAt(now);
-        }
-    }
-    try {
-        context.updateAll<MonthlyBudget>(uses, {{"categoryName", sqlValue(newName)},
-                                                 {"categoryIcon", sqlValue(m_icon)},
-                                                 {"categoryEmoji", sqlValue(emoji)},
-                                                 {"syncUpdatedAt", sqlValue(now)}});
-    } catch (const StoreError&) {
-        for (const auto& budget : context.fetch(FetchDescriptor<MonthlyBudget>{uses})) {
-            budget->setCategoryName(newName);
-            budget->setCategoryIcon(m_icon);
-            budget->setCategoryEmoji(emoji);
-            budget->setSyncUpdatedAt(now);
-        }
-    }
+    // One statement per record type; while saving fails the store keeps these changes pending.
+    context.updateAll<FinanceTransaction>(uses, {{"categoryName", sqlValue(newName)},
+                                                  {"categoryIcon", sqlValue(m_icon)},
+                                                  {"categoryEmoji", sqlValue(emoji)},
+                                                  {"categoryColorName", sqlValue(m_colorName)},
+                                                  {"syncUpdatedAt", sqlValue(now)}});
+    context.updateAll<MonthlyBudget>(uses, {{"categoryName", sqlValue(newName)},
+                                             {"categoryIcon", sqlValue(m_icon)},
+                                             {"categoryEmoji", sqlValue(emoji)},
+                                             {"syncUpdatedAt", sqlValue(now)}});
 }

@@ -65,15 +65,18 @@ public:
     static std::vector<Row> readOnce(RecordContext& context, const RowReading<Row>& reading)
     {
         std::vector<Row> rows;
-        readInto(context, reading, rows, nullptr);
+        std::vector<std::int64_t> rowIds;
+        readInto(context, reading, rows, rowIds);
         return rows;
     }
 
 private:
     static constexpr std::size_t kMaxChangesInPlace = 64;
 
-    static void readInto(RecordContext& context, const RowReading<Row>& reading, std::vector<Row>& rows,
-                         std::vector<std::int64_t>* rowIds)
+    // Returns false when rows of changes that are not written yet were laid over the store's:
+    // then the row ids of those not stored yet are 0, and the next change should read again.
+    static bool readInto(RecordContext& context, const RowReading<Row>& reading, std::vector<Row>& rows,
+                         std::vector<std::int64_t>& rowIds)
     {
         const EntityDescription& entity = reading.entity();
         // The SQL is made of the schema's own column names only.
@@ -83,15 +86,15 @@ private:
             sql += ", \"" + column + "\"";
         }
         sql += " FROM \"" + entity.name + "\" ORDER BY rowid";
+        const std::vector<std::shared_ptr<Record>> unwritten = context.unwrittenChanges(entity);
         // Sized once: a vector grown by doubling would hold up to twice the rows for a moment.
-        rows.reserve(rows.size() + std::size_t(context.prepareRead("SELECT COUNT(*) FROM \"" + entity.name + "\"").scalar()));
-        if (rowIds)
-            rowIds->reserve(rows.capacity());
-        SqliteStatement& stmt = context.prepareRead(sql);
+        const auto stored = std::size_t(context.prepareStoredRead("SELECT COUNT(*) FROM \"" + entity.name + "\"").scalar());
+        rows.reserve(rows.size() + stored + unwritten.size());
+        rowIds.reserve(rows.capacity());
+        SqliteStatement& stmt = context.prepareStoredRead(sql);
         try {
             while (stmt.step()) {
-                if (rowIds)
-                    rowIds->push_back(stmt.int64(0));
+                rowIds.push_back(stmt.int64(0));
                 rows.push_back(reading.read(stmt, 1));
             }
             stmt.reset();
@@ -99,6 +102,40 @@ private:
             stmt.reset();
             throw storeErrorFrom(error);
         }
+        if (unwritten.empty())
+            return true;
+        // Saving fails: the store holds what was last saved, and these records are as they are now.
+        // Merged in row order; records not stored yet come last, with row id 0.
+        std::vector<std::int64_t> replaced;
+        std::vector<const Record*> laid;
+        for (const auto& record : unwritten) {
+            if (record->storeRowId() != 0)
+                replaced.push_back(record->storeRowId());
+            if (!record->isDeleted())
+                laid.push_back(record.get());
+        }
+        std::sort(replaced.begin(), replaced.end());
+        const auto position = [](const Record* r) { return r->storeRowId() ? r->storeRowId() : INT64_MAX; };
+        std::stable_sort(laid.begin(), laid.end(), [&](const Record* a, const Record* b) { return position(a) < position(b); });
+        std::vector<Row> merged;
+        std::vector<std::int64_t> mergedIds;
+        merged.reserve(rows.size() + laid.size());
+        mergedIds.reserve(merged.capacity());
+        auto next = laid.begin();
+        for (std::size_t i = 0; i <= rows.size(); ++i) {
+            const std::int64_t rowId = i < rows.size() ? rowIds[i] : INT64_MAX;
+            for (; next != laid.end() && position(*next) <= rowId; ++next) {
+                merged.push_back(reading.fromRecord(**next));
+                mergedIds.push_back((*next)->storeRowId());
+            }
+            if (i < rows.size() && !std::binary_search(replaced.begin(), replaced.end(), rowId)) {
+                merged.push_back(std::move(rows[i]));
+                mergedIds.push_back(rowId);
+            }
+        }
+        rows = std::move(merged);
+        rowIds = std::move(mergedIds);
+        return false;
     }
 
     void readAll()
@@ -108,7 +145,7 @@ private:
         std::vector<Row> rows;
         std::vector<std::int64_t> rowIds;
         try {
-            readInto(*m_context, m_reading, rows, &rowIds);
+            m_overlaid = !readInto(*m_context, m_reading, rows, rowIds);
             m_rows = std::move(rows);
             m_rowIds = std::move(rowIds);
             m_lastError.reset();
@@ -119,7 +156,7 @@ private:
 
     bool followChangesInPlace()
     {
-        if (!m_context || m_lastError)
+        if (!m_context || m_lastError || m_overlaid)
             return false;
         const EntityDescription& entity = m_reading.entity();
         if (m_context->entitiesChangedInBulkThisTurn() & m_context->entityBit(entity))
@@ -168,4 +205,6 @@ private:
     std::vector<Row> m_removed;
     std::vector<Row> m_added;
     bool m_readAgain = false;
+    // The rows show changes that were not written into the store when they were read.
+    bool m_overlaid = false;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 void Record::didChange()
 {
@@ -145,6 +146,7 @@ void RecordContext::processChanges()
     if (!m_saveFailure && m_unsavedMask) {
         // The first save that succeeds after failures tells every query again of what it wrote.
         mask |= std::exchange(m_unsavedMask, 0);
+        m_announcedBulkMask |= std::exchange(m_unsavedBulkMask, 0);
         for (auto& record : std::exchange(m_unsavedChanges, {})) {
             if (!record->m_changedThisTurn) {
                 record->m_changedThisTurn = true;
@@ -156,6 +158,7 @@ void RecordContext::processChanges()
         record->m_changedThisTurn = false;
     if (m_saveFailure) {
         m_unsavedMask |= mask;
+        m_unsavedBulkMask |= m_announcedBulkMask;
         m_unsavedChanges.insert(m_unsavedChanges.end(), m_announcedChanges.begin(), m_announcedChanges.end());
     }
     if (mask)
@@ -218,14 +221,15 @@ StoreError RecordContext::failure(const std::exception& error)
 
 bool RecordContext::hasChanges() const
 {
-    return !m_pending.empty() || !m_transactionLog.empty() || !m_bulkLog.empty() || !m_pendingBulk.empty();
+    return !m_pending.empty() || !m_transactionLog.empty() || !m_bulkLog.empty() || !m_lostBulk.empty();
 }
 
 void RecordContext::flush()
 {
     if (m_damage)
         throw *m_damage;
-    if (m_pending.empty() && m_pendingBulk.empty())
+    loadLostBulk();
+    if (m_pending.empty())
         return;
     try {
         if (!m_db.inTransaction())
@@ -278,11 +282,6 @@ void RecordContext::flush()
                 throw;
             }
         }
-        while (!m_pendingBulk.empty()) {
-            runUpdate(*m_pendingBulk.front().entity, m_pendingBulk.front().predicate, m_pendingBulk.front().values);
-            m_bulkLog.push_back(std::move(m_pendingBulk.front()));
-            m_pendingBulk.erase(m_pendingBulk.begin());
-        }
     } catch (const std::exception& error) {
         rollbackAndRestore();
         throw failure(error);
@@ -316,9 +315,23 @@ void RecordContext::rollbackAndRestore()
         }
     }
     m_transactionLog.clear();
-    // The records loaded here already show these changes; the store gets them at the next write.
-    m_pendingBulk.insert(m_pendingBulk.begin(), std::make_move_iterator(m_bulkLog.begin()), std::make_move_iterator(m_bulkLog.end()));
-    m_bulkLog.clear();
+    // Records loaded here show the lost updateAll's values already (and any edit made since):
+    // they are written again as they are. The other rows it changed are loaded and changed later.
+    for (auto& bulk : std::exchange(m_bulkLog, {})) {
+        const auto& identity = m_identity[size_t(entityIndex(*bulk.entity))];
+        std::unordered_set<std::int64_t> deleted;
+        for (const auto& record : m_pending)
+            if (record->m_deleted && &record->entity() == bulk.entity)
+                deleted.insert(record->m_rowId);
+        std::erase_if(bulk.rowIds, [&](std::int64_t rowId) {
+            const auto found = identity.find(rowId);
+            if (found != identity.end())
+                markPending(found->second);
+            return found != identity.end() || deleted.count(rowId) > 0;
+        });
+        if (!bulk.rowIds.empty())
+            m_lostBulk.push_back(std::move(bulk));
+    }
 }
 
 void RecordContext::save()
@@ -480,6 +493,11 @@ std::vector<std::shared_ptr<Record>> RecordContext::withPendingChanges(const Ent
                                                                        const std::vector<SortKey>& sort,
                                                                        std::optional<int> limit, int offset)
 {
+    try {
+        loadLostBulk();
+    } catch (const StoreError&) {
+        // Then the store can hardly be read either; the query below says so.
+    }
     std::vector<std::shared_ptr<Record>> result = queryStore(entity, predicate, sort, std::nullopt, 0);
     std::erase_if(result, [](const std::shared_ptr<Record>& r) { return r->m_deleted || r->m_pending; });
     for (const auto& record : m_pending)
@@ -618,70 +636,176 @@ std::int64_t RecordContext::countStored(const EntityDescription& entity, const s
     }
 }
 
-std::int64_t RecordContext::runUpdate(const EntityDescription& entity, const std::vector<Condition>& predicate,
-                                     const std::vector<std::pair<std::string, SqlValue>>& values)
-{
-    // Made of the schema's own column names only; every value is bound.
-    std::string assignments;
-    for (const auto& [column, value] : values) {
-        entity.columnIndex(column);
-        assignments += (assignments.empty() ? "\"" : ", \"") + column + "\" = ?";
-    }
-    auto& stmt = m_db.prepare("UPDATE \"" + entity.name + "\" SET " + assignments + whereClause(entity, predicate));
-    int parameter = 1;
-    for (const auto& [column, value] : values)
-        bindSqlValue(stmt, parameter++, value);
-    for (const Condition& condition : predicate) {
-        if (condition.op == Condition::Op::RowAfter) {
-            for (const SqlValue& value : condition.rowValues)
-                bindSqlValue(stmt, parameter++, value);
-        } else {
-            bindSqlValue(stmt, parameter++, condition.value);
-        }
-    }
-    stmt.run();
-    return sqlite3_changes64(m_db.handle());
-}
-
 std::int64_t RecordContext::updateRecords(const EntityDescription& entity, const std::vector<Condition>& predicate,
                                           const std::vector<std::pair<std::string, SqlValue>>& values)
 {
     const int index = entityIndex(entity);
     if (values.empty())
         return 0;
-    // Pending edits go first, so that the statement sees every record as the screens do.
-    flush();
-    auto& identity = m_identity[size_t(index)];
-    std::vector<std::shared_ptr<Record>> loaded;
-    for (const auto& [rowId, record] : identity)
-        if (!record->m_deleted && matches(entity, *record, predicate))
-            loaded.push_back(record);
-    std::int64_t changed = 0;
+    std::vector<std::pair<int, SqlValue>> columns;
+    // Made of the schema's own column names only; every value is bound.
+    std::string assignments;
+    for (const auto& [column, value] : values) {
+        columns.emplace_back(entity.columnIndex(column), value);
+        assignments += (assignments.empty() ? "\"" : ", \"") + column + "\" = ?";
+    }
+    const std::string update = "UPDATE \"" + entity.name + "\" SET " + assignments + whereClause(entity, predicate) + " RETURNING rowid";
+    BulkUpdate bulk{&entity, columns, {}};
+    try {
+        // Pending edits go first, so that the statement sees every record as the screens do.
+        flush();
+    } catch (const StoreError&) {
+        return updateInMemory(entity, predicate, columns);
+    }
     try {
         if (!m_db.inTransaction())
             m_db.exec("BEGIN IMMEDIATE");
-        changed = runUpdate(entity, predicate, values);
-        // The loaded records take their new values from their rows.
-        std::string columns;
-        for (const auto& column : entity.columns)
-            columns += (columns.empty() ? "\"" : ", \"") + column.name + "\"";
-        auto& read = m_db.prepare("SELECT " + columns + " FROM \"" + entity.name + "\" WHERE rowid = ?");
-        for (const auto& record : loaded) {
-            read.bind(1, record->m_rowId);
-            if (read.step())
-                entity.readColumns(*record, read, 0);
-            read.reset();
+        auto& stmt = m_db.prepare(update);
+        int parameter = 1;
+        for (const auto& [column, value] : values)
+            bindSqlValue(stmt, parameter++, value);
+        for (const Condition& condition : predicate) {
+            if (condition.op == Condition::Op::RowAfter) {
+                for (const SqlValue& value : condition.rowValues)
+                    bindSqlValue(stmt, parameter++, value);
+            } else {
+                bindSqlValue(stmt, parameter++, condition.value);
+            }
         }
-        m_bulkLog.push_back({&entity, predicate, values});
+        while (stmt.step())
+            bulk.rowIds.push_back(stmt.int64(0));
     } catch (const std::exception& error) {
         rollbackAndRestore();
-        throw failure(error);
+        failure(error);
+        return updateInMemory(entity, predicate, columns);
     }
-    for (const auto& record : loaded)
-        noteTurnChange(record);
+    // The loaded records take the new values too.
+    const auto& identity = m_identity[size_t(index)];
+    for (std::int64_t rowId : bulk.rowIds) {
+        const auto found = identity.find(rowId);
+        if (found == identity.end())
+            continue;
+        applyValues(entity, *found->second, columns);
+        noteTurnChange(found->second);
+    }
+    const auto changed = std::int64_t(bulk.rowIds.size());
+    m_bulkLog.push_back(std::move(bulk));
     m_bulkMask |= entityBit(entity);
     markChanged(entity);
     return changed;
+}
+
+std::int64_t RecordContext::updateInMemory(const EntityDescription& entity, const std::vector<Condition>& predicate,
+                                           const std::vector<std::pair<int, SqlValue>>& values)
+{
+    const auto records = fetchRecords(entity, predicate, {}, std::nullopt, 0);
+    for (const auto& record : records) {
+        applyValues(entity, *record, values);
+        recordDidChange(*record);
+    }
+    m_bulkMask |= entityBit(entity);
+    markChanged(entity);
+    return std::int64_t(records.size());
+}
+
+// SQLite converts the values as it does when a row is read, so a record changed here holds what it
+// would hold when loaded from its updated row. Reads no file.
+void RecordContext::applyValues(const EntityDescription& entity, Record& record, const std::vector<std::pair<int, SqlValue>>& values)
+{
+    std::string sql = "SELECT ?";
+    for (size_t i = 1; i < entity.columns.size(); ++i)
+        sql += ", ?";
+    try {
+        auto& stmt = m_db.prepare(sql);
+        for (int column = 0; column < int(entity.columns.size()); ++column) {
+            const auto given = std::find_if(values.begin(), values.end(), [column](const auto& v) { return v.first == column; });
+            bindSqlValue(stmt, column + 1, given != values.end() ? given->second : entity.columnValue(record, column));
+        }
+        if (stmt.step())
+            entity.readColumns(record, stmt, 0);
+        stmt.reset();
+    } catch (const SqliteError& error) {
+        throw failure(error);
+    }
+}
+
+void RecordContext::markPending(const std::shared_ptr<Record>& record)
+{
+    if (!record->m_pending) {
+        record->m_pending = true;
+        m_pending.push_back(record);
+    }
+}
+
+void RecordContext::loadLostBulk()
+{
+    while (!m_lostBulk.empty()) {
+        BulkUpdate& bulk = m_lostBulk.front();
+        const EntityDescription& entity = *bulk.entity;
+        auto& identity = m_identity[size_t(entityIndex(entity))];
+        std::string columns;
+        for (const auto& column : entity.columns)
+            columns += (columns.empty() ? "\"" : ", \"") + column.name + "\"";
+        const std::string sql = "SELECT " + columns + " FROM \"" + entity.name + "\" WHERE rowid = ?";
+        while (!bulk.rowIds.empty()) {
+            const std::int64_t rowId = bulk.rowIds.back();
+            auto found = identity.find(rowId);
+            if (found == identity.end()) {
+                std::shared_ptr<Record> record;
+                try {
+                    auto& read = m_db.prepare(sql);
+                    read.bind(1, rowId);
+                    if (read.step()) {
+                        record = entity.makeBlank();
+                        entity.readColumns(*record, read, 0);
+                    }
+                    read.reset();
+                } catch (const SqliteError& error) {
+                    throw failure(error);
+                }
+                // A row that was new in the lost transaction is written again by its record.
+                if (!record) {
+                    bulk.rowIds.pop_back();
+                    continue;
+                }
+                record->m_context = this;
+                record->m_rowId = rowId;
+                found = identity.emplace(rowId, std::move(record)).first;
+            }
+            applyValues(entity, *found->second, bulk.values);
+            markPending(found->second);
+            bulk.rowIds.pop_back();
+        }
+        m_lostBulk.erase(m_lostBulk.begin());
+    }
+}
+
+std::vector<std::shared_ptr<Record>> RecordContext::unwrittenChanges(const EntityDescription& entity)
+{
+    entityIndex(entity);
+    try {
+        flush();
+        return {};
+    } catch (const StoreError&) {
+        // The transaction was rolled back: the store holds what was last saved, and every change
+        // since is pending here (updateAll's rows included, unless they could not be loaded).
+        if (m_damage || !m_lostBulk.empty())
+            throw;
+    }
+    std::vector<std::shared_ptr<Record>> unwritten;
+    for (const auto& record : m_pending)
+        if (&record->entity() == &entity)
+            unwritten.push_back(record);
+    return unwritten;
+}
+
+SqliteStatement& RecordContext::prepareStoredRead(const std::string& sql)
+{
+    try {
+        return m_db.prepare(sql);
+    } catch (const SqliteError& error) {
+        throw failure(error);
+    }
 }
 
 SqliteStatement& RecordContext::prepareRead(const std::string& sql)

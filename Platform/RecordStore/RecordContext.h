@@ -41,10 +41,12 @@ public:
         return result;
     }
 
-    // Sets `values` (column, value) on every record of T matching `predicate`: in the store by one
-    // statement inside the open transaction, which the next save commits, and on the records of T
-    // already loaded here. Live queries of T read afresh at the end of the turn. Returns the number
-    // of records changed. Throws StoreError; then nothing was changed.
+    // Sets `values` (column, value) on every record of T matching `predicate` as the screens see it:
+    // in the store by one statement inside the open transaction, which the next save commits, and on
+    // the records of T already loaded here. When the store cannot take the statement now (saving
+    // fails), the matching records are loaded and changed here instead, pending like any edit. Live
+    // queries of T read afresh at the end of the turn. Returns the number of records changed. Throws
+    // StoreError when not even the matching records can be read; then nothing was changed.
     template <class T>
     std::int64_t updateAll(const std::vector<Condition>& predicate, const std::vector<std::pair<std::string, SqlValue>>& values)
     {
@@ -61,6 +63,14 @@ public:
     // names only, every value bound), after this context's pending changes were written into the
     // open transaction, so that it sees them as fetches do. Throws StoreError.
     SqliteStatement& prepareRead(const std::string& sql);
+    // For a reader that lays unsaved changes over its rows itself (as fetches do while saving
+    // fails): writes pending changes into the open transaction when it can, and returns the
+    // records of `entity` whose rows in the store are not as they are here (changed, new or
+    // deleted; empty when every change is written). Read with prepareStoredRead afterwards.
+    // Throws StoreError when it can tell neither.
+    std::vector<std::shared_ptr<Record>> unwrittenChanges(const EntityDescription& entity);
+    // A statement for reading the store as it is, without writing pending changes first.
+    SqliteStatement& prepareStoredRead(const std::string& sql);
 
     // Commits every pending change. Throws StoreError; on failure the changes stay pending, and
     // fetches keep seeing them.
@@ -115,8 +125,11 @@ private:
     std::int64_t countRecords(const EntityDescription& entity, const std::vector<Condition>& predicate);
     std::int64_t updateRecords(const EntityDescription& entity, const std::vector<Condition>& predicate,
                                const std::vector<std::pair<std::string, SqlValue>>& values);
-    std::int64_t runUpdate(const EntityDescription& entity, const std::vector<Condition>& predicate,
-                           const std::vector<std::pair<std::string, SqlValue>>& values);
+    std::int64_t updateInMemory(const EntityDescription& entity, const std::vector<Condition>& predicate,
+                                const std::vector<std::pair<int, SqlValue>>& values);
+    void applyValues(const EntityDescription& entity, Record& record, const std::vector<std::pair<int, SqlValue>>& values);
+    void markPending(const std::shared_ptr<Record>& record);
+    void loadLostBulk();
     std::int64_t countStored(const EntityDescription& entity, const std::vector<Condition>& predicate);
     int entityIndex(const EntityDescription& entity) const;
     void flush();
@@ -134,17 +147,21 @@ private:
     std::vector<std::unordered_map<std::int64_t, std::shared_ptr<Record>>> m_identity;
     std::vector<std::shared_ptr<Record>> m_pending;
     std::vector<LoggedWrite> m_transactionLog;
-    // An updateAll, kept to write again when its transaction is lost.
+    // An updateAll: the values it set and the rows it changed. Written in the open transaction
+    // (m_bulkLog) until the save commits it. When that transaction is lost, its rows that are not
+    // loaded here (m_lostBulk) are loaded and changed in memory before anything else is read or
+    // written, so that they are pending like any edit: fetches, narrow reads and the next save then
+    // see them, and the next successful save stores them once, in one transaction with the rest.
     struct BulkUpdate {
         const EntityDescription* entity;
-        std::vector<Condition> predicate;
-        std::vector<std::pair<std::string, SqlValue>> values;
+        std::vector<std::pair<int, SqlValue>> values;
+        std::vector<std::int64_t> rowIds;
     };
-    // Written in the open transaction, and waiting to be written again (after pending records).
     std::vector<BulkUpdate> m_bulkLog;
-    std::vector<BulkUpdate> m_pendingBulk;
+    std::vector<BulkUpdate> m_lostBulk;
     quint64 m_bulkMask = 0;
     quint64 m_announcedBulkMask = 0;
+    quint64 m_unsavedBulkMask = 0;
     std::vector<std::shared_ptr<Record>> m_turnChanges;
     std::vector<std::shared_ptr<Record>> m_announcedChanges;
     quint64 m_changedMask = 0;

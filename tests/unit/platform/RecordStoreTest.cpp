@@ -3,6 +3,7 @@
 #include "Models/SyncRecord.h"
 #include "Platform/DeviceLocale.h"
 #include "Platform/RecordStore/LiveQuery.h"
+#include "Platform/RecordStore/LiveRows.h"
 #include "Platform/RecordStore/RecordContainer.h"
 #include "Platform/Sqlite.h"
 #include "Shared/TalliskModelContainer.h"
@@ -18,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -621,6 +623,173 @@ TEST_F(RecordStoreTest, UpdateAllChangesStoredAndLoadedRecordsAndTheirQueriesInO
     auto reopened = openFile(QStringLiteral("bulk"));
     EXPECT_EQ(reopened->mainContext().count<FinanceTransaction>({Condition::equal("note", QStringLiteral("c"))}), 6);
     EXPECT_EQ(reopened->mainContext().count<FinanceTransaction>({Condition::equal("amount", 99.0)}), 6);
+}
+
+} // namespace
+
+namespace {
+
+// The category of every operation, read narrowly as the screens' figures are.
+const RowReading<QString> kCategoryNames{
+    &FinanceTransaction::entityDescription,
+    {"categoryName"},
+    [](const SqliteStatement& stmt, int first) { return stmt.text(first); },
+    [](const Record& record) { return static_cast<const FinanceTransaction&>(record).categoryName(); }};
+
+long countOf(const std::vector<QString>& names, const QString& name) { return std::count(names.begin(), names.end(), name); }
+
+// A closed store of 40 operations: every fourth "Food", the others "Rent".
+void fillCategories(const QString& name)
+{
+    auto container = openFile(name);
+    for (int i = 0; i < 40; ++i) {
+        auto t = transaction(i, Instants::fromSeconds(i), Clock::now());
+        t->setCategoryName(i % 4 ? QStringLiteral("Rent") : QStringLiteral("Food"));
+        container->mainContext().insert(t);
+    }
+    container->mainContext().save();
+}
+
+// Operations too big for a store held at its size: they make every save fail.
+void insertBigOnes(RecordContext& ctx, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto t = transaction(100 + i, Instants::fromSeconds(100 + i), Clock::now());
+        t->setCategoryName(QStringLiteral("Rent"));
+        t->setNote(QString(300, QLatin1Char('x')));
+        ctx.insert(t);
+    }
+}
+
+void holdAtItsSize(RecordContainer& container)
+{
+    const std::string cap = "PRAGMA max_page_count = " + std::to_string(container.database().prepare("PRAGMA page_count").scalar());
+    container.database().exec(cap.c_str());
+}
+
+// A rename whose statement was written into a transaction that is then lost (failingAlready =
+// false), or made while saves already fail: either way every read shows it, edits made after it
+// win, and the first good save stores it once.
+TEST_F(RecordStoreTest, UpdateAllWhileSavingFailsIsSeenEverywhereAndStoredOnceWhenSavingWorks)
+{
+    for (bool failingAlready : {false, true}) {
+        SCOPED_TRACE(failingAlready);
+        const QString name = failingAlready ? QStringLiteral("rename-failing") : QStringLiteral("rename-lost");
+        fillCategories(name);
+        auto container = openFile(name);
+        RecordContext& ctx = container->mainContext();
+        LiveRows<QString> names(ctx, kCategoryNames);
+        QSignalSpy told(&names, &LiveQueryBase::changed);
+        const auto rename = [&] {
+            EXPECT_EQ(ctx.updateAll<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Food"))},
+                                                        {{"categoryName", sqlValue(QStringLiteral("Meal"))}}),
+                      10);
+        };
+        if (failingAlready) {
+            holdAtItsSize(*container);
+            insertBigOnes(ctx, 50);
+            finishEventLoopTurn();
+            ASSERT_TRUE(ctx.saveFailure().has_value());
+            rename();
+        } else {
+            rename();
+            holdAtItsSize(*container);
+            insertBigOnes(ctx, 50);
+        }
+        // After the rename: one renamed operation is set back, one new one takes the old name.
+        auto renamed = ctx.fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("categoryName", QStringLiteral("Meal"))}, {}, 1});
+        ASSERT_EQ(renamed.size(), 1u);
+        renamed[0]->setCategoryName(QStringLiteral("Food"));
+        renamed[0]->setAmount(999);
+        auto late = transaction(7, Instants::fromSeconds(500), Clock::now());
+        late->setCategoryName(QStringLiteral("Food"));
+        ctx.insert(late);
+        finishEventLoopTurn();
+
+        ASSERT_TRUE(ctx.saveFailure().has_value());
+        EXPECT_EQ(ctx.count<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Meal"))}), 9);
+        EXPECT_EQ(ctx.count<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Food"))}), 2);
+        EXPECT_EQ(ctx.count<FinanceTransaction>(), 91);
+        EXPECT_EQ(names.rows().size(), 91u);
+        EXPECT_EQ(countOf(names.rows(), QStringLiteral("Meal")), 9);
+        EXPECT_EQ(countOf(names.rows(), QStringLiteral("Food")), 2);
+        EXPECT_EQ(countOf(LiveRows<QString>::readOnce(ctx, kCategoryNames), QStringLiteral("Meal")), 9);
+        // A deletion while saving fails leaves the narrow rows too.
+        ctx.remove(ctx.fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("categoryName", QStringLiteral("Rent"))}, {}, 1})[0]);
+        finishEventLoopTurn();
+        EXPECT_EQ(names.rows().size(), 90u);
+        EXPECT_EQ(countOf(names.rows(), QStringLiteral("Rent")), 79);
+
+        container->database().exec("PRAGMA max_page_count = 1073741823");
+        told.clear();
+        for (int wait = 0; wait < 100 && ctx.problem(); ++wait)
+            QTest::qWait(50);
+        ASSERT_FALSE(ctx.problem().has_value());
+        EXPECT_FALSE(ctx.hasChanges());
+        EXPECT_GE(told.count(), 1);
+        EXPECT_EQ(names.rows().size(), 90u);
+        EXPECT_EQ(countOf(names.rows(), QStringLiteral("Meal")), 9);
+
+        auto reopened = openFile(name);
+        RecordContext& stored = reopened->mainContext();
+        EXPECT_EQ(stored.count<FinanceTransaction>(), 90);
+        EXPECT_EQ(stored.count<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Meal"))}), 9);
+        EXPECT_EQ(stored.count<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Food"))}), 2);
+        EXPECT_EQ(stored.count<FinanceTransaction>({Condition::equal("amount", 999.0)}), 1);
+    }
+}
+
+// Killed before any save succeeded, the store holds none of the rename; after one, all of it.
+TEST_F(RecordStoreTest, AKilledProcessLeavesARenameWholeOrNotAtAll)
+{
+    for (bool savedBeforeTheKill : {false, true}) {
+        SCOPED_TRACE(savedBeforeTheKill);
+        const QString name = savedBeforeTheKill ? QStringLiteral("kill-saved") : QStringLiteral("kill-failing");
+        fillCategories(name);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char done = 0;
+            try {
+                auto container = openFile(name);
+                RecordContext& ctx = container->mainContext();
+                holdAtItsSize(*container);
+                ctx.updateAll<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Food"))},
+                                                  {{"categoryName", sqlValue(QStringLiteral("Meal"))}});
+                insertBigOnes(ctx, 50);
+                try {
+                    ctx.save();
+                } catch (const StoreError&) {
+                    done = 1;
+                }
+                if (savedBeforeTheKill) {
+                    container->database().exec("PRAGMA max_page_count = 1073741823");
+                    ctx.save();
+                }
+            } catch (const std::exception& error) {
+                done = 0;
+                fprintf(stderr, "child: %s\n", error.what());
+            }
+            (void)!write(ready[1], &done, 1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char done = 0;
+        ASSERT_EQ(read(ready[0], &done, 1), 1);
+        close(ready[0]);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ASSERT_EQ(done, 1);
+
+        auto container = openFile(name);
+        RecordContext& ctx = container->mainContext();
+        EXPECT_EQ(ctx.count<FinanceTransaction>(), savedBeforeTheKill ? 90 : 40);
+        EXPECT_EQ(ctx.count<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Meal"))}), savedBeforeTheKill ? 10 : 0);
+        EXPECT_EQ(ctx.count<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Food"))}), savedBeforeTheKill ? 0 : 10);
+    }
 }
 
 } // namespace
