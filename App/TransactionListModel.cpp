@@ -134,6 +134,7 @@ void TransactionListModel::reload()
     beginResetModel();
     m_windows.clear();
     m_windowStarts.clear();
+    m_unsaved.reset();
     m_matches.clear();
     m_scannedTo.reset();
     m_scanDone = true;
@@ -144,18 +145,24 @@ void TransactionListModel::reload()
     LedgerStore* store = m_environment ? m_environment->store() : nullptr;
     if (store) {
         try {
-            if (m_searchText.isEmpty()) {
+            if (!m_searchText.isEmpty())
+                m_search = std::make_unique<LocalizedSearch>(m_searchText);
+            const auto unwritten = store->context().unwrittenChanges(FinanceTransaction::entityDescription());
+            if (!unwritten.empty()) {
+                m_unsaved = readWithUnwritten(store->context(), unwritten);
+                m_count = int(m_unsaved->size());
+            } else if (m_searchText.isEmpty()) {
                 SqliteStatement& count = store->context().prepareRead(std::string("SELECT COUNT(*)") + kTable + where(false));
                 bindKind(count);
                 m_count = int(count.scalar());
             } else {
-                m_search = std::make_unique<LocalizedSearch>(m_searchText);
                 m_scanDone = false;
                 scanForMatches(windowSize);
                 m_count = int(m_matches.size());
             }
         } catch (const std::exception&) {
             // An unreadable store shows an empty list; the next change reads it again.
+            m_unsaved.reset();
             m_matches.clear();
             m_scanDone = true;
             m_count = 0;
@@ -270,7 +277,9 @@ bool TransactionListModel::remove(int index)
 
     m_changing = true;
     beginRemoveRows({}, index, index);
-    if (!m_searchText.isEmpty())
+    if (m_unsaved)
+        m_unsaved->erase(m_unsaved->begin() + index);
+    else if (!m_searchText.isEmpty())
         m_matches.erase(m_matches.begin() + index);
     dropWindowsFrom(index / windowSize);
     --m_count;
@@ -281,6 +290,77 @@ bool TransactionListModel::remove(int index)
     return true;
 }
 
+TransactionListModel::Row TransactionListModel::rowFrom(const SqliteStatement& stmt)
+{
+    Row row;
+    row.rowId = stmt.int64(0);
+    row.date = stmt.int64(1);
+    row.id = QUuid::fromRfc4122(stmt.blob(2));
+    row.amount = stmt.real(3);
+    row.isIncome = !stmt.isNull(4) && stmt.utf8(4) == "income";
+    row.categoryName = internedText(stmt, 5);
+    row.icon = stmt.isNull(6) ? QStringLiteral("circle.fill") : internedText(stmt, 6);
+    row.emoji = internedText(stmt, 7);
+    row.colorName = stmt.isNull(8) ? QStringLiteral("auto") : internedText(stmt, 8);
+    row.accountID = optionalText(stmt, 9);
+    row.currency = optionalText(stmt, 10);
+    return row;
+}
+
+// Saving fails, so the store holds what was last saved: its rows are read whole (filtered and
+// searched as usual) and the changed records take the place of theirs. Rare and short-lived, so
+// the list is held whole instead of window by window.
+std::vector<TransactionListModel::Row> TransactionListModel::readWithUnwritten(RecordContext& context,
+                                                                             const std::vector<std::shared_ptr<Record>>& unwritten)
+{
+    std::vector<std::int64_t> replaced;
+    for (const auto& record : unwritten)
+        if (record->storeRowId() != 0)
+            replaced.push_back(record->storeRowId());
+    std::sort(replaced.begin(), replaced.end());
+    const auto wanted = [this](const SqliteStatement& stmt) {
+        const bool income = !stmt.isNull(4) && stmt.utf8(4) == "income";
+        if ((m_kindFilter == QLatin1String("income") && !income) || (m_kindFilter == QLatin1String("expense") && income))
+            return false;
+        return !m_search || matches(stmt.utf8(5)) || matches(stmt.utf8(11));
+    };
+    std::vector<Row> rows;
+    SqliteStatement& stored = context.prepareStoredRead(std::string("SELECT ") + kRowColumns + ", \"note\"" + kTable + kOrder);
+    try {
+        while (stored.step())
+            if (!std::binary_search(replaced.begin(), replaced.end(), stored.int64(0)) && wanted(stored))
+                rows.push_back(rowFrom(stored));
+        stored.reset();
+    } catch (...) {
+        stored.reset();
+        throw;
+    }
+    // A changed record read through the same columns converts exactly as a stored row does.
+    const EntityDescription& entity = FinanceTransaction::entityDescription();
+    SqliteStatement& values = context.prepareStoredRead("SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+    const char* const columns[] = {"date", "id", "amount", "kindRawValue", "categoryName", "categoryIcon",
+                                   "categoryEmoji", "categoryColorName", "accountID", "currency", "note"};
+    const auto sorted = std::ptrdiff_t(rows.size());
+    for (const auto& record : unwritten) {
+        if (record->isDeleted())
+            continue;
+        values.bind(1, record->storeRowId());
+        for (int i = 0; i < 11; ++i)
+            bindSqlValue(values, i + 2, entity.columnValue(*record, entity.columnIndex(columns[i])));
+        if (values.step() && wanted(values))
+            rows.push_back(rowFrom(values));
+        values.reset();
+    }
+    // Newest first; among equal dates in store order, records not stored yet last.
+    const auto before = [](const Row& a, const Row& b) {
+        const auto position = [](const Row& r) { return r.rowId ? r.rowId : INT64_MAX; };
+        return a.date != b.date ? a.date > b.date : position(a) < position(b);
+    };
+    std::sort(rows.begin() + sorted, rows.end(), before);
+    std::inplace_merge(rows.begin(), rows.begin() + sorted, rows.end(), before);
+    return rows;
+}
+
 TransactionListModel::Window TransactionListModel::loadWindow(int window) const
 {
     Window loaded;
@@ -288,21 +368,6 @@ TransactionListModel::Window TransactionListModel::loadWindow(int window) const
     if (!store)
         return loaded;
     RecordContext& context = store->context();
-    const auto readRow = [](const SqliteStatement& stmt) {
-        Row row;
-        row.rowId = stmt.int64(0);
-        row.date = stmt.int64(1);
-        row.id = QUuid::fromRfc4122(stmt.blob(2));
-        row.amount = stmt.real(3);
-        row.isIncome = !stmt.isNull(4) && stmt.utf8(4) == "income";
-        row.categoryName = internedText(stmt, 5);
-        row.icon = stmt.isNull(6) ? QStringLiteral("circle.fill") : internedText(stmt, 6);
-        row.emoji = internedText(stmt, 7);
-        row.colorName = stmt.isNull(8) ? QStringLiteral("auto") : internedText(stmt, 8);
-        row.accountID = optionalText(stmt, 9);
-        row.currency = optionalText(stmt, 10);
-        return row;
-    };
     try {
         if (!m_searchText.isEmpty()) {
             SqliteStatement& byRow = context.prepareRead(std::string("SELECT ") + kRowColumns + kTable + " WHERE rowid = ?");
@@ -310,7 +375,7 @@ TransactionListModel::Window TransactionListModel::loadWindow(int window) const
             for (std::size_t i = first; i < std::min(m_matches.size(), first + windowSize); ++i) {
                 byRow.bind(1, m_matches[i]);
                 if (byRow.step())
-                    loaded.rows.push_back(readRow(byRow));
+                    loaded.rows.push_back(rowFrom(byRow));
                 byRow.reset();
             }
             return loaded;
@@ -329,7 +394,7 @@ TransactionListModel::Window TransactionListModel::loadWindow(int window) const
         stmt.bind(4, std::int64_t(windowSize));
         stmt.bind(5, std::int64_t(window - from) * windowSize);
         while (stmt.step())
-            loaded.rows.push_back(readRow(stmt));
+            loaded.rows.push_back(rowFrom(stmt));
         stmt.reset();
     } catch (const std::exception&) {
         loaded.rows.clear();
@@ -343,6 +408,8 @@ const TransactionListModel::Row* TransactionListModel::row(int index) const
 {
     if (index < 0 || index >= m_count)
         return nullptr;
+    if (m_unsaved)
+        return std::size_t(index) < m_unsaved->size() ? &(*m_unsaved)[std::size_t(index)] : nullptr;
     const int window = index / windowSize;
     auto found = m_windows.find(window);
     if (found == m_windows.end()) {

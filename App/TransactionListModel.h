@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+class RecordContext;
 class SqliteStatement;
 
 // Every operation of the open store, newest first, as a list that reads the store a window of rows
@@ -124,6 +125,9 @@ private:
     void dropWindowsFrom(int window);
     const Row* row(int index) const;
     Window loadWindow(int window) const;
+    static Row rowFrom(const SqliteStatement& stmt);
+    // The whole list with changes the store does not hold yet laid over its rows.
+    std::vector<Row> readWithUnwritten(RecordContext& context, const std::vector<std::shared_ptr<Record>>& unwritten);
     // " WHERE …" for the rows after the key in ?1 and ?2 (when `after`) of the chosen kind (?3), or nothing.
     std::string where(bool after) const;
     void bindKind(SqliteStatement& stmt) const;
@@ -148,6 +152,8 @@ private:
     // Deleted through the list and already taken out of it; their announcement needs no new read.
     std::vector<std::shared_ptr<Record>> m_removedHere;
     mutable std::map<int, Window> m_windows;
+    // While saving fails and operations changed since the last save: the whole list, in order.
+    std::optional<std::vector<Row>> m_unsaved;
     // Of window k (k ≥ 1): the key of the last row of window k − 1, once known.
     mutable std::vector<std::optional<Key>> m_windowStarts;
     mutable std::uint64_t m_uses = 0;

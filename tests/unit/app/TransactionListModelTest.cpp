@@ -2,12 +2,14 @@
 #include "App/TransactionListModel.h"
 #include "Platform/DeviceLocale.h"
 #include "Platform/HttpClient.h"
+#include "Platform/Sqlite.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
 #include "tests/unit/app/AppTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -272,6 +274,62 @@ TEST_F(TransactionListModelTest, FollowsTheStoreInTheTurnItChanges)
 
     environment.setStore(nullptr);
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// While saving fails the list shows what the store will hold once it works: new operations,
+// deletions and a renamed category, filtered and searched as usual.
+TEST_F(TransactionListModelTest, WhileSavingFailsTheListShowsEveryChangeAndAfterwardsTheStoredRows)
+{
+    environment.setAccount(&account());
+    fill(120);
+    TransactionListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setEnvironment(&environment);
+    SqliteDatabase& db = store->container()->database();
+    const std::string cap = "PRAGMA max_page_count = " + std::to_string(db.prepare("PRAGMA page_count").scalar());
+    db.exec(cap.c_str());
+
+    for (int i = 0; i < 40; ++i) {
+        auto added = addTransaction(1000 + i, Clock::now() - std::chrono::minutes(i * 3000), TransactionKind::expense, QStringLiteral("Такси"));
+        added->setNote(QString(300, QLatin1Char('x')));
+    }
+    context().updateAll<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Кафе"))},
+                                            {{"categoryName", sqlValue(QStringLiteral("Ресторан"))}});
+    context().remove(context().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("categoryName", QStringLiteral("Продукты"))}, {}, 1})[0]);
+    finishEventLoopTurn();
+    ASSERT_TRUE(context().saveFailure().has_value());
+
+    const auto all = [](const FinanceTransaction&) { return true; };
+    EXPECT_EQ(model.rowCount(), 159);
+    EXPECT_EQ(ids(model), expectedIDs(all));
+    const auto categories = [&] {
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row)
+            names << model.data(model.index(row), TransactionListModel::CategoryNameRole).toString();
+        return names;
+    };
+    EXPECT_EQ(categories().count(QStringLiteral("Ресторан")), 40);
+    EXPECT_EQ(categories().count(QStringLiteral("Кафе")), 0);
+    model.setSearchText(QStringLiteral("такси"));
+    EXPECT_EQ(ids(model), expectedIDs([](const FinanceTransaction& t) { return t.categoryName() == QStringLiteral("Такси"); }));
+    model.setSearchText(QString());
+    model.setKindFilter(QStringLiteral("income"));
+    EXPECT_EQ(ids(model), expectedIDs([](const FinanceTransaction& t) { return t.kind() == TransactionKind::income; }));
+    model.setKindFilter(QString());
+    ASSERT_TRUE(model.remove(0));
+    finishEventLoopTurn();
+    EXPECT_EQ(ids(model), expectedIDs(all));
+
+    db.exec("PRAGMA max_page_count = 1073741823");
+    for (int wait = 0; wait < 100 && context().problem(); ++wait)
+        QTest::qWait(50);
+    ASSERT_FALSE(context().problem().has_value());
+    EXPECT_EQ(model.rowCount(), 158);
+    EXPECT_EQ(ids(model), expectedIDs(all));
 }
 
 } // namespace
