@@ -398,9 +398,8 @@ std::string whereClause(const EntityDescription& entity, const std::vector<Condi
     return sql;
 }
 
-int bindPredicate(SqliteStatement& stmt, const std::vector<Condition>& predicate)
+int bindPredicate(SqliteStatement& stmt, const std::vector<Condition>& predicate, int parameter = 1)
 {
-    int parameter = 1;
     for (const Condition& condition : predicate) {
         if (condition.op == Condition::Op::RowAfter) {
             for (const SqlValue& value : condition.rowValues)
@@ -664,14 +663,7 @@ std::int64_t RecordContext::updateRecords(const EntityDescription& entity, const
         int parameter = 1;
         for (const auto& [column, value] : values)
             bindSqlValue(stmt, parameter++, value);
-        for (const Condition& condition : predicate) {
-            if (condition.op == Condition::Op::RowAfter) {
-                for (const SqlValue& value : condition.rowValues)
-                    bindSqlValue(stmt, parameter++, value);
-            } else {
-                bindSqlValue(stmt, parameter++, condition.value);
-            }
-        }
+        bindPredicate(stmt, predicate, parameter);
         while (stmt.step())
             bulk.rowIds.push_back(stmt.int64(0));
     } catch (const std::exception& error) {
