@@ -1,10 +1,13 @@
 #include "App/BudgetsModel.h"
 
 #include "App/HomeScreenModel.h"
+#include "Utilities/BudgetUsage.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
+#include "Utilities/Money.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -40,6 +43,22 @@ double BudgetsModel::barValue(double spent, double limit)
     return std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
 }
 
+bool BudgetsModel::isOverspent(const MonthlyBudget& budget, std::int64_t spentCents)
+{
+    const auto usage = BudgetUsage::of(budget.limit(), spentCents);
+    return usage && usage->isOver();
+}
+
+int BudgetsModel::overspentCount(const std::vector<std::shared_ptr<MonthlyBudget>>& current,
+                                 const std::function<std::int64_t(const QString&)>& spentCents)
+{
+    QSet<QString> over;
+    for (const auto& budget : current)
+        if (isOverspent(*budget, spentCents(budget->categoryName())))
+            over.insert(budget->categoryName());
+    return int(over.size());
+}
+
 QDateTime BudgetsModel::monthStart() const
 {
     return QDateTime::fromMSecsSinceEpoch(Instants::toMicros(m_month.start) / 1000, QTimeZone::utc());
@@ -56,15 +75,19 @@ void BudgetsModel::recompute()
         for (const CategorySpending& row : FinanceCalculations::spendingByCategory(m_spending->rows(), m_month, context))
             spent.insert(row.name, row.amount);
 
+    // Overspent budgets come first; each group keeps the store's order.
     std::vector<BudgetListModel::Row> rows;
+    std::vector<BudgetListModel::Row> within;
     if (m_budgets) {
         for (const auto& budget : current(m_budgets->results(), m_month)) {
             const double amount = spent.value(budget->categoryName(), 0);
-            rows.push_back({budget->id().toString(QUuid::WithoutBraces), budget->categoryName(), budget->categoryEmoji(),
-                            formattedCurrency(amount, base), barValue(amount, budget->limit()),
-                            QStringLiteral("Лимит: ") + formattedCurrency(budget->limit(), base)});
+            BudgetListModel::Row row{budget->id().toString(QUuid::WithoutBraces), budget->categoryName(), budget->categoryEmoji(),
+                                     formattedCurrency(amount, base), barValue(amount, budget->limit()),
+                                     QStringLiteral("Лимит: ") + formattedCurrency(budget->limit(), base)};
+            (isOverspent(*budget, Money::cents(amount)) ? rows : within).push_back(std::move(row));
         }
     }
+    std::move(within.begin(), within.end(), std::back_inserter(rows));
     m_rows.setRows(std::move(rows));
     Q_EMIT figuresChanged();
 }

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,12 @@ public:
                                                                const DateInterval& month);
     // Spent ÷ limit on a 0-to-1 scale: 0 for a limit that is not above 0, at most 1.
     static double barValue(double spent, double limit);
+    // Spent above a limit that is above zero.
+    static bool isOverspent(const MonthlyBudget& budget, std::int64_t spentCents);
+    // The categories of `current` spent above their limit, each counted once however many of its
+    // budgets are exceeded; `spentCents` gives a category's spending by its exact name.
+    static int overspentCount(const std::vector<std::shared_ptr<MonthlyBudget>>& current,
+                              const std::function<std::int64_t(const QString&)>& spentCents);
 
 Q_SIGNALS:
     void figuresChanged();

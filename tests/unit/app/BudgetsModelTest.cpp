@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -122,6 +123,36 @@ TEST_F(BudgetsModelTest, FollowsNewOperationsAndBudgetsInTheSameTurn)
     finishEventLoopTurn();
     finishEventLoopTurn();
     EXPECT_TRUE(screen->isEmpty());
+}
+
+TEST_F(BudgetsModelTest, OverspentBudgetsComeFirstAndEachGroupKeepsTheStoreOrder)
+{
+    // Name, limit, spent: over only when spent is above a limit above zero.
+    const std::tuple<const char*, double, double> budgets[] = {
+        {"Дом", 1000, 999.99}, {"Кафе", 500, 500.01}, {"Транспорт", 300, 300}, {"Здоровье", 0, 50}, {"Продукты", 200, 900},
+    };
+    for (const auto& [name, limit, spent] : budgets) {
+        addBudget(QString::fromUtf8(name), limit);
+        addTransaction(spent, Clock::now() - std::chrono::hours(1), TransactionKind::expense, QString::fromUtf8(name));
+    }
+    auto screen = open();
+    QAbstractItemModelTester tester(screen->budgets(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto names = [&] {
+        QStringList list;
+        for (const auto& row : screen->budgets()->rows())
+            list << row.name;
+        return list;
+    };
+
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Кафе"), QStringLiteral("Продукты"), QStringLiteral("Дом"),
+                                    QStringLiteral("Транспорт"), QStringLiteral("Здоровье")}));
+
+    // Two cents more put the first budget of the store among the overspent, ahead of the others.
+    addTransaction(0.02, Clock::now() - std::chrono::hours(1), TransactionKind::expense, QStringLiteral("Дом"));
+    finishEventLoopTurn();
+    finishEventLoopTurn();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Дом"), QStringLiteral("Кафе"), QStringLiteral("Продукты"),
+                                    QStringLiteral("Транспорт"), QStringLiteral("Здоровье")}));
 }
 
 TEST(BudgetBar, IsSpentOverLimitBetweenZeroAndOne)
