@@ -20,7 +20,8 @@ Row {
     SymbolIcon {
         id: icon
         visible: label.systemName !== ""
-        anchors.verticalCenter: title.lineCount <= 1 ? parent.verticalCenter : undefined
+        // Beside a single line it is centred; beside a wrapped title it stays level with the first line.
+        y: title.lineCount <= 1 ? (label.height - height) / 2 : 0
         name: label.systemName
         size: Theme.textSize(label.textStyle)
         color: label.labelStyle ? label.labelStyle.tint : label.color
@@ -28,7 +29,9 @@ Row {
 
     WatchText {
         id: title
-        anchors.verticalCenter: lineCount <= 1 ? parent.verticalCenter : undefined
+        // A bound y, not a conditional anchor: dropping an anchor leaves the last centred y behind, which
+        // put a title that wrapped after its first layout above its box.
+        y: lineCount <= 1 ? (label.height - height) / 2 : 0
         width: label.availableWidth >= 0
                ? Math.min(implicitWidth, Math.max(0, label.availableWidth - (icon.visible ? icon.width + label.spacing : 0)))
                : implicitWidth

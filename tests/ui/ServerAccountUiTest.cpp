@@ -14,6 +14,24 @@ using namespace std::chrono_literals;
 // into with the desktop keyboard as the simulator's window is.
 namespace {
 
+// The painted text of a control stays inside the control's own box, however its label wrapped. Offsets
+// are summed by hand: a row the round face has shrunk away cannot map its children.
+QString textOutside(QQuickItem* control, QQuickItem* item, qreal top = 0)
+{
+    for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        const qreal childTop = top + child->y();
+        if (child->inherits("QQuickText") && child->property("text").toString() != QString()
+            && (childTop < -0.5 || childTop + child->height() > control->height() + 0.5))
+            return child->property("text").toString();
+        const QString inner = textOutside(control, child, childTop);
+        if (!inner.isEmpty())
+            return inner;
+    }
+    return {};
+}
+
 class ServerAccountUi : public AppWindowTest, public ::testing::WithParamInterface<WatchShape> {
 protected:
     void SetUp() override
@@ -124,6 +142,7 @@ TEST_P(ServerAccountUi, SignedOutTheKeyboardFillsTheFieldsInOrderAndTheButtonsFo
         ASSERT_TRUE(item) << control;
         scrollTo(item);
         EXPECT_TRUE(wholeOnScreen(item)) << control << " runs off the face";
+        EXPECT_EQ(textOutside(item, item), QString()) << control << "'s label leaves its box";
     }
     EXPECT_FALSE(enabled(QStringLiteral("loginButton")));
     EXPECT_FALSE(enabled(QStringLiteral("registerButton")));
@@ -192,8 +211,11 @@ TEST_P(ServerAccountUi, WhileASyncRunsEveryButtonIsDisabledAndTheBudgetRowStillO
 
     ASSERT_TRUE(account->isBusy());
     EXPECT_TRUE(visibleItem(QStringLiteral("busyIndicator")));
-    for (const char* button : {"saveServerButton", "syncButton", "resyncButton", "logoutButton"})
+    for (const char* button : {"saveServerButton", "syncButton", "resyncButton", "logoutButton"}) {
         EXPECT_FALSE(enabled(QString::fromLatin1(button))) << button;
+        EXPECT_EQ(textOutside(visibleItem(QString::fromLatin1(button)), visibleItem(QString::fromLatin1(button))), QString())
+            << button << "'s label leaves its box";
+    }
     tap(QStringLiteral("logoutButton"));
     EXPECT_TRUE(account->session().has_value());
 
