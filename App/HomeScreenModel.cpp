@@ -1,6 +1,9 @@
 #include "App/HomeScreenModel.h"
 
+#include "Models/CustomCategory.h"
 #include "Models/FinanceCategory.h"
+#include "Models/MonthlyBudget.h"
+#include "Models/SyncRecord.h"
 #include "Platform/Calendar.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/TalliskPalette.h"
@@ -54,6 +57,10 @@ HomeScreenModel::HomeScreenModel(QObject* parent)
     connect(this, &ScreenModel::contextChanged, this, &HomeScreenModel::recomputeLater);
     connect(&queries(), &ScreenQueries::storeReplaced, this, &HomeScreenModel::recomputeLater);
     connect(&queries(), &ScreenQueries::changed, this, &HomeScreenModel::scheduleRefresh);
+    connect(&m_syncWatch, &SyncStateWatch::changed, this, &HomeScreenModel::syncStateLater);
+    connect(this, &ScreenModel::accountStateChanged, this, [this] { m_syncWatch.setClient(account()); });
+    m_syncAgeTimer.setInterval(std::chrono::minutes(1));
+    connect(&m_syncAgeTimer, &QTimer::timeout, this, &HomeScreenModel::syncStateLater);
     refresh();
 }
 
@@ -73,6 +80,49 @@ void HomeScreenModel::setActive(bool active)
     Q_EMIT activeChanged();
     if (isComplete())
         m_periodicSync.setRunning(active);
+    if (active)
+        m_syncAgeTimer.start();
+    else
+        m_syncAgeTimer.stop();
+}
+
+void HomeScreenModel::storeAttached()
+{
+    disconnect(m_syncStoreConnection);
+    if (LedgerStore* store = this->store()) {
+        RecordContext& context = store->context();
+        const quint64 pushed = context.entityBit(FinanceTransaction::entityDescription()) |
+                               context.entityBit(CustomCategory::entityDescription()) |
+                               context.entityBit(MonthlyBudget::entityDescription()) | context.entityBit(SyncRecord::entityDescription());
+        m_syncStoreConnection = connect(&context, &RecordContext::objectsChanged, this, [this, pushed](quint64 mask) {
+            if (mask & pushed)
+                syncStateLater();
+        });
+    }
+    syncStateLater();
+}
+
+void HomeScreenModel::syncStateLater()
+{
+    m_syncStateDue = true;
+    scheduleRefresh();
+}
+
+void HomeScreenModel::recomputeSyncState()
+{
+    const Instant now = Clock::now();
+    m_unsent = UnsentChanges::of(account(), now);
+    m_unsentCount = 0;
+    if (m_unsent.isTracking() && store()) {
+        try {
+            m_unsentCount = m_unsent.count(store()->context(), *account());
+        } catch (const std::exception&) {
+            // The store reports its own failure on this screen; the line keeps to the rest.
+        }
+    }
+    m_syncLine = SyncStatusLine::of(account(), m_unsentCount, now);
+    m_syncStateDue = false;
+    Q_EMIT syncStateChanged();
 }
 
 QVariantList HomeScreenModel::featureEntries() const
@@ -131,6 +181,9 @@ void HomeScreenModel::recompute()
     m_expenseText = formattedCurrency(summary.expense, base);
     m_missingRateWarning = context.missingRateWarning(missingRates(total, summary)).value_or(QString());
 
+    if (m_syncStateDue)
+        recomputeSyncState();
+
     m_recent.clear();
     if (m_newest) {
         for (const auto& record : m_newest->results()) {
@@ -140,7 +193,8 @@ void HomeScreenModel::recompute()
                                         {QStringLiteral("emoji"), transaction.categoryEmoji()},
                                         {QStringLiteral("tint"), PaletteColors::token(transactionTint(transaction))},
                                         {QStringLiteral("amountText"), signedAmount(transaction, context)},
-                                        {QStringLiteral("isIncome"), transaction.kindRawValue() == QLatin1String("income")}});
+                                        {QStringLiteral("isIncome"), transaction.kindRawValue() == QLatin1String("income")},
+                                        {QStringLiteral("unsent"), m_unsent.isUnsent(transaction.syncUpdatedAt())}});
         }
     }
     Q_EMIT figuresChanged();

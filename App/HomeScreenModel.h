@@ -2,6 +2,7 @@
 
 #include "Utilities/HomeFigures.h"
 #include "App/PeriodicSync.h"
+#include "App/SyncStatusLine.h"
 #include "App/ScreenModel.h"
 #include "Models/DisplayColor.h"
 #include "Models/FinanceTransaction.h"
@@ -11,10 +12,13 @@
 #include "Models/TransferValues.h"
 #include "Platform/RecordStore/LiveQuery.h"
 #include "Platform/RecordStore/LiveRows.h"
+#include "Shared/ServerSync/SyncStateWatch.h"
+#include "Shared/ServerSync/UnsentChanges.h"
 #include "Utilities/FinancePeriodSummary.h"
 #include "Utilities/MoneyTotal.h"
 
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -43,8 +47,17 @@ class HomeScreenModel : public ScreenModel {
     Q_PROPERTY(QString missingRateWarning READ missingRateWarning NOTIFY figuresChanged)
     Q_PROPERTY(QString incomeText READ incomeText NOTIFY figuresChanged)
     Q_PROPERTY(QString expenseText READ expenseText NOTIFY figuresChanged)
-    // Maps with "categoryName", "systemName", "emoji", "tint" (a PaletteColors token), "amountText", "isIncome".
+    // Maps with "categoryName", "systemName", "emoji", "tint" (a PaletteColors token), "amountText", "isIncome",
+    // "unsent" (changed here and not yet accepted by the server).
     Q_PROPERTY(QVariantList recentTransactions READ recentTransactions NOTIFY figuresChanged)
+
+    // The sync line under the title; not shown while signed out.
+    Q_PROPERTY(bool showsSyncLine READ showsSyncLine NOTIFY syncStateChanged)
+    Q_PROPERTY(QString syncLineText READ syncLineText NOTIFY syncStateChanged)
+    Q_PROPERTY(QString syncLineSymbol READ syncLineSymbol NOTIFY syncStateChanged)
+    Q_PROPERTY(bool syncLineIsWarning READ syncLineIsWarning NOTIFY syncStateChanged)
+    // Changes and deletions waiting to be sent; 0 while signed out.
+    Q_PROPERTY(int unsentCount READ unsentCount NOTIFY syncStateChanged)
 
 public:
     static constexpr int recentCount = 4;
@@ -69,6 +82,13 @@ public:
     const FinancePeriodSummary& monthSummary() const { return m_figures.summary(); }
     PeriodicSync& periodicSync() { return m_periodicSync; }
 
+    bool showsSyncLine() const { return m_syncLine.state != SyncStatusLine::State::hidden; }
+    const SyncStatusLine& syncLine() const { return m_syncLine; }
+    const QString& syncLineText() const { return m_syncLine.text; }
+    const QString& syncLineSymbol() const { return m_syncLine.symbol; }
+    bool syncLineIsWarning() const { return m_syncLine.state == SyncStatusLine::State::failed; }
+    int unsentCount() const { return int(m_unsentCount); }
+
     void componentComplete() override;
 
     // The calendar month around `now` in the device zone; 30 days from `now` when there is none.
@@ -87,13 +107,17 @@ public:
 Q_SIGNALS:
     void activeChanged();
     void figuresChanged();
+    void syncStateChanged();
 
 protected:
     void recompute() override;
+    void storeAttached() override;
 
 private:
     void transactionsChanged(const LiveRows<TransactionValues>& rows);
     void recomputeLater();
+    void syncStateLater();
+    void recomputeSyncState();
 
     ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
     ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
@@ -112,4 +136,13 @@ private:
     QVariantList m_recent;
 
     PeriodicSync m_periodicSync;
+
+    SyncStateWatch m_syncWatch;
+    QMetaObject::Connection m_syncStoreConnection;
+    // Keeps the age of the last sync current while shown.
+    QTimer m_syncAgeTimer;
+    bool m_syncStateDue = true;
+    UnsentChanges m_unsent;
+    std::int64_t m_unsentCount = 0;
+    SyncStatusLine m_syncLine;
 };

@@ -13,7 +13,7 @@ namespace {
 // The columns a row shows, after rowid and date; the SQL holds the schema's own names only.
 constexpr const char* kRowColumns =
     "rowid, \"date\", \"id\", \"amount\", \"kindRawValue\", \"categoryName\", \"categoryIcon\", \"categoryEmoji\", "
-    "\"categoryColorName\", \"accountID\", \"currency\"";
+    "\"categoryColorName\", \"accountID\", \"currency\", \"syncUpdatedAt\"";
 constexpr const char* kTable = " FROM \"FinanceTransaction\"";
 constexpr const char* kOrder = " ORDER BY \"date\" DESC, rowid ASC";
 // Rows after a known one in list order.
@@ -30,7 +30,10 @@ std::optional<QString> optionalText(const SqliteStatement& stmt, int column)
 
 } // namespace
 
-TransactionListModel::TransactionListModel(QObject* parent) : QAbstractListModel(parent) {}
+TransactionListModel::TransactionListModel(QObject* parent) : QAbstractListModel(parent)
+{
+    connect(&m_syncWatch, &SyncStateWatch::changed, this, &TransactionListModel::followSyncState);
+}
 
 TransactionListModel::~TransactionListModel() = default;
 
@@ -46,7 +49,10 @@ void TransactionListModel::setEnvironment(ScreenEnvironment* environment)
         m_environmentConnections.append(connect(environment, &ScreenEnvironment::storeChanged, this, &TransactionListModel::followStore));
         m_environmentConnections.append(
             connect(environment, &ScreenEnvironment::currencyContextChanged, this, &TransactionListModel::followStore));
+        m_environmentConnections.append(
+            connect(environment, &ScreenEnvironment::accountChanged, this, [this] { m_syncWatch.setClient(m_environment->account()); }));
     }
+    m_syncWatch.setClient(environment ? environment->account() : nullptr);
     followStore();
     Q_EMIT environmentChanged();
 }
@@ -71,6 +77,16 @@ void TransactionListModel::followStore()
         });
     }
     reload();
+}
+
+void TransactionListModel::followSyncState()
+{
+    UnsentChanges unsent = UnsentChanges::of(m_syncWatch.client());
+    if (unsent == m_unsent)
+        return;
+    m_unsent = unsent;
+    if (m_count > 0)
+        Q_EMIT dataChanged(index(0), index(m_count - 1), {UnsentRole});
 }
 
 void TransactionListModel::setKindFilter(const QString& kind)
@@ -112,6 +128,8 @@ void TransactionListModel::bindKind(SqliteStatement& stmt) const
 
 void TransactionListModel::storeChanged()
 {
+    // The mark's bound also follows the clock (one set back makes every change unsent again).
+    followSyncState();
     // When this turn's only change of operations is what was deleted here, the list already shows it.
     bool onlyRemovedHere = !m_removedHere.empty();
     if (LedgerStore* store = m_environment ? m_environment->store() : nullptr) {
@@ -304,6 +322,7 @@ TransactionListModel::Row TransactionListModel::rowFrom(const SqliteStatement& s
     row.colorName = stmt.isNull(8) ? QStringLiteral("auto") : internedText(stmt, 8);
     row.accountID = optionalText(stmt, 9);
     row.currency = optionalText(stmt, 10);
+    row.syncUpdatedAt = stmt.isNull(11) ? 0 : stmt.int64(11);
     return row;
 }
 
@@ -322,7 +341,7 @@ std::vector<TransactionListModel::Row> TransactionListModel::readWithUnwritten(R
         const bool income = !stmt.isNull(4) && stmt.utf8(4) == "income";
         if ((m_kindFilter == QLatin1String("income") && !income) || (m_kindFilter == QLatin1String("expense") && income))
             return false;
-        return !m_search || matches(stmt.utf8(5)) || matches(stmt.utf8(11));
+        return !m_search || matches(stmt.utf8(5)) || matches(stmt.utf8(12));
     };
     std::vector<Row> rows;
     SqliteStatement& stored = context.prepareStoredRead(std::string("SELECT ") + kRowColumns + ", \"note\"" + kTable + kOrder);
@@ -337,15 +356,15 @@ std::vector<TransactionListModel::Row> TransactionListModel::readWithUnwritten(R
     }
     // A changed record read through the same columns converts exactly as a stored row does.
     const EntityDescription& entity = FinanceTransaction::entityDescription();
-    SqliteStatement& values = context.prepareStoredRead("SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+    SqliteStatement& values = context.prepareStoredRead("SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
     const char* const columns[] = {"date", "id", "amount", "kindRawValue", "categoryName", "categoryIcon",
-                                   "categoryEmoji", "categoryColorName", "accountID", "currency", "note"};
+                                   "categoryEmoji", "categoryColorName", "accountID", "currency", "syncUpdatedAt", "note"};
     const auto sorted = std::ptrdiff_t(rows.size());
     for (const auto& record : unwritten) {
         if (record->isDeleted())
             continue;
         values.bind(1, record->storeRowId());
-        for (int i = 0; i < 11; ++i)
+        for (int i = 0; i < 12; ++i)
             bindSqlValue(values, i + 2, entity.columnValue(*record, entity.columnIndex(columns[i])));
         if (values.step() && wanted(values))
             rows.push_back(rowFrom(values));
@@ -455,6 +474,7 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
         return HomeScreenModel::signedAmount(shown->isIncome, shown->amount, context.currency(shown->currency, shown->accountID));
     case IsIncomeRole: return shown->isIncome;
     case AccountTitleRole: return context.accountTitle(shown->accountID).value_or(QString());
+    case UnsentRole: return m_unsent.isUnsentStored(shown->syncUpdatedAt);
     default: return {};
     }
 }
@@ -464,5 +484,6 @@ QHash<int, QByteArray> TransactionListModel::roleNames() const
     return {{RecordIDRole, QByteArrayLiteral("recordID")},         {CategoryNameRole, QByteArrayLiteral("categoryName")},
             {SystemNameRole, QByteArrayLiteral("systemName")},     {EmojiRole, QByteArrayLiteral("emoji")},
             {TintRole, QByteArrayLiteral("tint")},                 {AmountTextRole, QByteArrayLiteral("amountText")},
-            {IsIncomeRole, QByteArrayLiteral("isIncome")},         {AccountTitleRole, QByteArrayLiteral("accountTitle")}};
+            {IsIncomeRole, QByteArrayLiteral("isIncome")},         {AccountTitleRole, QByteArrayLiteral("accountTitle")},
+            {UnsentRole, QByteArrayLiteral("unsent")}};
 }

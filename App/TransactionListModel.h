@@ -4,6 +4,8 @@
 #include "Platform/Instant.h"
 #include "Platform/LocalizedSearch.h"
 #include "Platform/RecordStore/Record.h"
+#include "Shared/ServerSync/SyncStateWatch.h"
+#include "Shared/ServerSync/UnsentChanges.h"
 
 #include <QAbstractListModel>
 #include <QMetaObject>
@@ -51,6 +53,8 @@ public:
         AmountTextRole,
         IsIncomeRole,
         AccountTitleRole,
+        // Changed here and not yet accepted by the server.
+        UnsentRole,
     };
     static constexpr int windowSize = 50;
     // Windows held at once: what a screen shows and the rows around it.
@@ -100,6 +104,7 @@ private:
         QString colorName;
         std::optional<QString> accountID;
         std::optional<QString> currency;
+        std::int64_t syncUpdatedAt = 0;
     };
     struct Key {
         std::int64_t date;
@@ -116,6 +121,7 @@ private:
     };
 
     void followStore();
+    void followSyncState();
     void storeChanged();
     void reload();
     // Reads on through the store until `wanted` matches are known or the list ends.
@@ -157,4 +163,6 @@ private:
     // Of window k (k ≥ 1): the key of the last row of window k − 1, once known.
     mutable std::vector<std::optional<Key>> m_windowStarts;
     mutable std::uint64_t m_uses = 0;
+    SyncStateWatch m_syncWatch;
+    UnsentChanges m_unsent;
 };

@@ -20,7 +20,9 @@
 #include "Models/MonthlyBudget.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
+#include "Shared/ServerSync/KeychainStore.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/TalliskModelContainer.h"
 #include "bench/support/BenchStores.h"
 #include "bench/support/LedgerGenerator.h"
@@ -45,8 +47,9 @@ std::shared_ptr<RecordContainer> openFilled(const QString& name, int count, cons
 }
 
 // From the insert of one operation, as the add screen writes it, to the home screen's figures and
-// newest operations brought up to date at the end of that turn (the save included).
-void BM_HomeFiguresAfterOneInsert(benchmark::State& state)
+// newest operations brought up to date at the end of that turn (the save included). Signed in, the
+// same turn also counts what is not sent yet for the sync line.
+void homeFiguresAfterOneInsert(benchmark::State& state, ServerAccountStore* account)
 {
     const QString name = QStringLiteral("bench-home-insert");
     LedgerStore store(QString(), openFilled(name, int(state.range(0))));
@@ -55,6 +58,7 @@ void BM_HomeFiguresAfterOneInsert(benchmark::State& state)
     ScreenEnvironment environment;
     environment.setStore(&store);
     environment.setCurrencyContext(&provider);
+    environment.setAccount(account);
     HomeScreenModel model;
     model.setEnvironment(&environment);
     model.refresh();
@@ -73,9 +77,33 @@ void BM_HomeFiguresAfterOneInsert(benchmark::State& state)
         benchmark::DoNotOptimize(model.balanceText().data());
     }
     state.counters["operations"] = double(model.total().cents != 0 ? state.range(0) : 0);
+    if (account)
+        state.counters["unsent"] = model.unsentCount();
     removeStore(name);
 }
+
+void BM_HomeFiguresAfterOneInsert(benchmark::State& state) { homeFiguresAfterOneInsert(state, nullptr); }
 BENCHMARK(BM_HomeFiguresAfterOneInsert)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Signed in, after a run that sent everything (synced 1) or before any run (synced 0: every record
+// is counted as not sent).
+void BM_HomeFiguresAfterOneInsertSignedIn(benchmark::State& state)
+{
+    Preferences::standard().clear();
+    auto keychain = std::make_shared<KeychainInMemory>();
+    keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
+                  ServerCoding::encode(ServerSession{QStringLiteral("bench"), QStringLiteral("bench"), Clock::now() + std::chrono::hours(1),
+                                                     ServerUser{QStringLiteral("bench"), QStringLiteral("bench@example.com")}}));
+    ServerAccountStore account(Preferences::standard(), keychain);
+    if (state.range(1) != 0)
+        Preferences::standard().setInstant(account.pushKey(), Clock::now());
+    homeFiguresAfterOneInsert(state, &account);
+}
+BENCHMARK(BM_HomeFiguresAfterOneInsertSignedIn)
+    ->ArgNames({"operations", "synced"})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // One iteration reads the next 50-row window of the operations list, newest first, wrapping to the
 // top after the oldest: 2,000 iterations scroll once through 100,000 operations. Resident memory

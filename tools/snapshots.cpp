@@ -11,6 +11,7 @@
 #include "App/CategoryEditorModel.h"
 #include "App/TransactionListModel.h"
 #include "App/TalliskWatchApp.h"
+#include "Models/FinanceTransaction.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "Platform/KeychainInMemory.h"
@@ -302,6 +303,40 @@ int main(int argc, char** argv)
                      QStringLiteral("iconRow")});
     shots.push_back({QStringLiteral("category-colors"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"), {},
                      QStringLiteral("colorRow")});
+
+    // The home screen's sync line in each state, with the marks of what is not sent. The demo
+    // server is not there: its own run ends first, and its failure is then replaced.
+    std::vector<std::pair<std::shared_ptr<FinanceTransaction>, Instant>> editedBySyncShot;
+    const auto syncState = [&](const std::optional<QString>& error, int edited) {
+        return [&, error, edited](QQuickWindow& window) {
+            while (account.isBusy())
+                settle(window);
+            preferences.setInstant(account.pushKey(), Clock::now());
+            account.setLastSyncAt(Clock::now() - std::chrono::minutes(2));
+            auto newest = app.store()->context().fetch(FetchDescriptor<FinanceTransaction>{{}, {SortKey{"date", false}}, edited});
+            for (const auto& transaction : newest) {
+                editedBySyncShot.emplace_back(transaction, transaction->syncUpdatedAt());
+                transaction->setSyncUpdatedAt(Clock::now() + std::chrono::seconds(1));
+            }
+            account.setLastSyncError(error);
+        };
+    };
+    const auto undoSyncState = [&] {
+        for (const auto& [transaction, syncUpdatedAt] : editedBySyncShot)
+            transaction->setSyncUpdatedAt(syncUpdatedAt);
+        editedBySyncShot.clear();
+        preferences.remove(account.pushKey());
+        account.setLastSyncAt(std::nullopt);
+    };
+    shots.push_back({QStringLiteral("home-sync-synced"), QString(), QString(), {}, {}, syncState(std::nullopt, 0), undoSyncState});
+    shots.push_back({QStringLiteral("home-sync-pending"), QString(), QString(), {}, {}, syncState(std::nullopt, 2), undoSyncState});
+    shots.push_back({QStringLiteral("home-sync-pending-end"), QStringLiteral("scroll"), QString(), {}, {}, syncState(std::nullopt, 2),
+                     undoSyncState});
+    shots.push_back({QStringLiteral("home-sync-error"), QString(), QString(), {}, {},
+                     syncState(QStringLiteral("Сервер не поддерживает общие бюджеты. Выберите личное пространство."), 2),
+                     undoSyncState});
+    shots.push_back({QStringLiteral("transactions-unsent"), QStringLiteral("push"), QStringLiteral("WatchTransactionsView"), {}, {},
+                     syncState(std::nullopt, 2), undoSyncState});
 
     QList<QImage> homes;
     int written = 0;

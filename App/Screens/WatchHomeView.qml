@@ -63,6 +63,36 @@ WatchScrollPage {
         }
     }
 
+    Basic.AbstractButton {
+        id: syncLine
+        objectName: "syncStatusLine"
+        visible: home.showsSyncLine
+        width: parent.width
+        implicitHeight: Math.max(Dims.minimumTarget, syncLabel.implicitHeight)
+        onClicked: page.navigation.push(Qt.resolvedUrl("ServerAccountView.qml"), {})
+
+        background: Rectangle {
+            radius: Dims.controlRadius
+            visible: syncLine.down
+            color: Theme.surfacePressed
+        }
+
+        // qmllint disable deferred-property-id
+        contentItem: Item {
+            implicitHeight: syncLabel.implicitHeight
+            IconLabel {
+                id: syncLabel
+                objectName: "syncStatusText"
+                anchors.centerIn: parent
+                text: home.syncLineText
+                systemName: home.syncLineSymbol
+                textStyle: "caption2"
+                color: home.syncLineIsWarning ? Theme.errorText : Theme.secondaryText
+                availableWidth: syncLine.width
+            }
+        }
+    }
+
     IconLabel {
         objectName: "storeProblem"
         visible: text !== ""
@@ -213,6 +243,7 @@ WatchScrollPage {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: recentRow.width - Dims.badgeContainer - recentRow.spacing
+                       - (recentMark.visible ? recentMark.width + recentRow.spacing : 0)
                 spacing: Dims.rowTextSpacing
                 WatchText {
                     objectName: "recentName"
@@ -228,6 +259,15 @@ WatchScrollPage {
                     font.weight: Font.DemiBold
                     color: recentRow.modelData.isIncome ? Theme.incomeText : Theme.secondaryText
                 }
+            }
+            SymbolIcon {
+                id: recentMark
+                objectName: "unsentMark"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: recentRow.modelData.unsent === true
+                name: "icloud.and.arrow.up"
+                size: Dims.unsentMark
+                color: Theme.secondaryText
             }
         }
     }

@@ -69,6 +69,7 @@ WatchPage {
             required property string amountText
             required property bool isIncome
             required property string accountTitle
+            required property bool unsent
 
             objectName: "transactionRow"
             width: list.width
@@ -97,6 +98,7 @@ WatchPage {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: content.width - badge.width - content.spacing
+                               - (mark.visible ? mark.width + content.spacing : 0)
                         spacing: Dims.rowTextSpacing
                         WatchText {
                             objectName: "transactionName"
@@ -122,6 +124,15 @@ WatchPage {
                             color: Theme.secondaryText
                             lines: 1
                         }
+                    }
+                    SymbolIcon {
+                        id: mark
+                        objectName: "unsentMark"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.unsent
+                        name: "icloud.and.arrow.up"
+                        size: Dims.unsentMark
+                        color: Theme.secondaryText
                     }
                 }
             }

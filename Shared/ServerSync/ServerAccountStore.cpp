@@ -88,12 +88,22 @@ void ServerAccountStore::setLastSyncAt(const std::optional<Instant>& instant)
     Q_EMIT lastSyncAtChanged();
 }
 
+void ServerAccountStore::setLastSyncError(const std::optional<QString>& error)
+{
+    if (error == m_lastSyncError)
+        return;
+    m_lastSyncError = error;
+    Q_EMIT lastSyncErrorChanged();
+}
+
 void ServerAccountStore::setSession(std::optional<ServerSession> session)
 {
     m_session = std::move(session);
     std::optional<QString> email = m_session ? std::optional<QString>(m_session->user.email) : std::nullopt;
     if (email != m_signedInEmail) {
         m_signedInEmail = std::move(email);
+        // Another account's failure says nothing about this one.
+        setLastSyncError(std::nullopt);
         Q_EMIT signedInEmailChanged();
     }
     updateSupport();
@@ -103,6 +113,7 @@ void ServerAccountStore::setLedger(const QString& id, const QString& name)
 {
     if (id != m_ledgerID) {
         m_ledgerID = id;
+        setLastSyncError(std::nullopt);
         Q_EMIT ledgerIDChanged();
     }
     if (name != m_ledgerName) {

@@ -45,6 +45,8 @@ class ServerAccountStore : public QObject, private ServerRequests::Owner {
     Q_PROPERTY(QString ledgerName READ ledgerName NOTIFY ledgerNameChanged)
     Q_PROPERTY(bool supportsLedgers READ supportsLedgers NOTIFY supportsLedgersChanged)
     Q_PROPERTY(bool supportsAccounts READ supportsAccounts NOTIFY supportsAccountsChanged)
+    // Why the last sync run of this account and ledger failed; null once one succeeds.
+    Q_PROPERTY(QVariant lastSyncError READ lastSyncErrorValue NOTIFY lastSyncErrorChanged)
 
 public:
     static inline const QString serverKey = QStringLiteral("tallisk.server.url");
@@ -72,6 +74,7 @@ public:
     bool isBusy() const { return m_isBusy; }
     const std::optional<Instant>& lastSyncAt() const { return m_lastSyncAt; }
     const std::optional<QString>& message() const { return m_message; }
+    const std::optional<QString>& lastSyncError() const { return m_lastSyncError; }
     const std::optional<ServerCapabilities>& capabilities() const { return m_capabilities; }
     const QString& ledgerID() const { return m_ledgerID; }
     const QString& ledgerName() const { return m_ledgerName; }
@@ -88,6 +91,7 @@ public:
     void setBusy(bool busy);
     void setMessage(const std::optional<QString>& message);
     void setLastSyncAt(const std::optional<Instant>& instant);
+    void setLastSyncError(const std::optional<QString>& error);
 
     // Account operations. The asynchronous ones never throw; they leave their outcome in `message`.
 
@@ -159,6 +163,7 @@ Q_SIGNALS:
     void ledgerNameChanged();
     void supportsLedgersChanged();
     void supportsAccountsChanged();
+    void lastSyncErrorChanged();
 
 private:
     friend class SyncRun;
@@ -177,6 +182,7 @@ private:
     QVariant signedInEmailValue() const { return m_signedInEmail ? QVariant(*m_signedInEmail) : QVariant(); }
     QVariant lastSyncAtValue() const;
     QVariant messageValue() const { return m_message ? QVariant(*m_message) : QVariant(); }
+    QVariant lastSyncErrorValue() const { return m_lastSyncError ? QVariant(*m_lastSyncError) : QVariant(); }
     QVariant capabilitiesValue() const;
 
     Preferences& m_defaults;
@@ -187,6 +193,7 @@ private:
     bool m_isBusy = false;
     std::optional<Instant> m_lastSyncAt;
     std::optional<QString> m_message;
+    std::optional<QString> m_lastSyncError;
     std::optional<ServerCapabilities> m_capabilities;
     QString m_ledgerID;
     QString m_ledgerName;

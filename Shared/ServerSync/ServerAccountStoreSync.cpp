@@ -62,10 +62,13 @@ QCoro::Task<> ServerAccountStore::sync(RecordContext* context)
         const Instant finished = Clock::now();
         setLastSyncAt(finished);
         m_defaults.setInstant(lastSyncKey, finished);
+        setLastSyncError(std::nullopt);
         setMessage(QStringLiteral("Синхронизация завершена."));
         setBusy(false);
     } catch (const std::exception& error) {
-        setMessage(ServerSyncError::describe(error));
+        const QString text = ServerSyncError::describe(error);
+        setLastSyncError(text);
+        setMessage(text);
         setBusy(false);
     }
 }

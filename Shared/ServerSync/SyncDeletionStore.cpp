@@ -224,6 +224,14 @@ std::vector<SyncDeletionRecord> SyncDeletionStore::entries()
     return current().records;
 }
 
+std::size_t SyncDeletionStore::pendingCount()
+{
+    std::lock_guard guard(journalLock());
+    return current().orderForPages().size();
+}
+
+bool SyncDeletionStore::isJournalKey(const QString& key) { return key.startsWith(kJournalKey); }
+
 bool SyncDeletionStore::add(const QString& entity, const QString& recordID, Instant updatedAt)
 {
     if (!supportedEntities().contains(entity) || !isUUIDText(recordID))

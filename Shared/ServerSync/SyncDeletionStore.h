@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +45,11 @@ public:
     // Every stored entry of the active scope, in journal order. An unreadable document is set aside
     // under the ".corrupt" key and reads as empty.
     std::vector<SyncDeletionRecord> entries();
+
+    // How many entries of the active scope a sync run would push.
+    std::size_t pendingCount();
+    // Whether `key` is the preference of some scope's journal.
+    static bool isJournalKey(const QString& key);
 
 private:
     struct Cache;

@@ -97,6 +97,8 @@ QtObject {
     readonly property real iconSmall: pt(13)
     readonly property real iconMedium: pt(17)
     readonly property real iconLarge: pt(22)
+    // The "not sent" mark beside an operation.
+    readonly property real unsentMark: pt(12)
 
     // Budget rows: their lines and the spending bar.
     readonly property real budgetLineSpacing: pt(5)

@@ -107,6 +107,9 @@ const std::vector<std::pair<QString, Glyph>>& entries()
         {QStringLiteral("person.fill"), {"person", 0xe7fd}},
         {QStringLiteral("lock.fill"), {"lock", 0xe897}},
         {QStringLiteral("arrow.triangle.2.circlepath"), {"sync", 0xe627}},
+        // Sync state of an operation and of the home screen.
+        {QStringLiteral("icloud.and.arrow.up"), {"cloud_upload", 0xe2c3}},
+        {QStringLiteral("checkmark.icloud"), {"cloud_done", 0xe2bf}},
     };
     return table;
 }

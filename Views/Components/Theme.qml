@@ -136,7 +136,9 @@ QtObject {
         { role: "field error", text: errorText, on: background, large: false },
         { role: "delete action", text: onFill, on: destructiveFill, large: false },
         { role: "toggle label", text: primaryText, on: surface, large: false },
-        { role: "income figure", text: incomeText, on: surface, large: false }
+        { role: "income figure", text: incomeText, on: surface, large: false },
+        { role: "pressed sync line", text: secondaryText, on: surfacePressed, large: false },
+        { role: "pressed sync failure", text: errorText, on: surfacePressed, large: false }
     ]
 
     // The type scale, in points of the reference screen.
