@@ -336,7 +336,13 @@ int main(int argc, char** argv)
                      syncState(QStringLiteral("Сервер не поддерживает общие бюджеты. Выберите личное пространство."), 2),
                      undoSyncState});
     shots.push_back({QStringLiteral("transactions-unsent"), QStringLiteral("push"), QStringLiteral("WatchTransactionsView"), {}, {},
-                     syncState(std::nullopt, 2), undoSyncState});
+                     [syncState](QQuickWindow& window) {
+                         syncState(std::nullopt, 2)(window);
+                         // The first rows in the middle of the face, where the round one is widest.
+                         if (QQuickItem* list = visibleItem(window, QStringLiteral("transactionList")))
+                             list->setProperty("contentY", list->property("originY").toReal() + list->height() / 3);
+                     },
+                     undoSyncState});
 
     QList<QImage> homes;
     int written = 0;

@@ -63,32 +63,37 @@ WatchScrollPage {
         }
     }
 
-    Basic.AbstractButton {
-        id: syncLine
-        objectName: "syncStatusLine"
-        visible: home.showsSyncLine
-        width: parent.width
-        implicitHeight: Math.max(Dims.minimumTarget, syncLabel.implicitHeight)
-        onClicked: page.navigation.push(Qt.resolvedUrl("ServerAccountView.qml"), {})
+    // Built only while signed in: the first frame of a signed-out watch pays nothing for it.
+    Repeater {
+        model: home.showsSyncLine ? 1 : 0
+        delegate: Basic.AbstractButton {
+            id: syncLine
+            objectName: "syncStatusLine"
+            width: page.rowWidth
+            implicitHeight: Math.max(Dims.minimumTarget, syncLabel.implicitHeight)
+            onClicked: page.navigation.push(Qt.resolvedUrl("ServerAccountView.qml"), {})
 
-        background: Rectangle {
-            radius: Dims.controlRadius
-            visible: syncLine.down
-            color: Theme.surfacePressed
-        }
+            background: Rectangle {
+                radius: Dims.controlRadius
+                visible: syncLine.down
+                color: Theme.surfacePressed
+            }
 
-        // qmllint disable deferred-property-id
-        contentItem: Item {
-            implicitHeight: syncLabel.implicitHeight
-            IconLabel {
-                id: syncLabel
-                objectName: "syncStatusText"
-                anchors.centerIn: parent
-                text: home.syncLineText
-                systemName: home.syncLineSymbol
-                textStyle: "caption2"
-                color: home.syncLineIsWarning ? Theme.errorText : Theme.secondaryText
-                availableWidth: syncLine.width
+            // qmllint disable deferred-property-id
+            contentItem: Item {
+                implicitHeight: syncLabel.implicitHeight
+                IconLabel {
+                    id: syncLabel
+                    objectName: "syncStatusText"
+                    // Under the title: leading like it on the rectangular face, centred like it on the round one.
+                    x: Dims.round ? (parent.width - width) / 2 : 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: home.syncLineText
+                    systemName: home.syncLineSymbol
+                    textStyle: "caption2"
+                    color: home.syncLineIsWarning ? Theme.errorText : Theme.secondaryText
+                    availableWidth: syncLine.width
+                }
             }
         }
     }
