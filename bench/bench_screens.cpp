@@ -49,10 +49,12 @@ std::shared_ptr<RecordContainer> openFilled(const QString& name, int count, cons
 // From the insert of one operation, as the add screen writes it, to the home screen's figures and
 // newest operations brought up to date at the end of that turn (the save included). Signed in, the
 // same turn also counts what is not sent yet for the sync line.
-void homeFiguresAfterOneInsert(benchmark::State& state, ServerAccountStore* account)
+void homeFiguresAfterOneInsert(benchmark::State& state, ServerAccountStore* account, const std::function<void()>& filled = {})
 {
     const QString name = QStringLiteral("bench-home-insert");
     LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    if (filled)
+        filled();
     CurrencyContextProvider provider;
     provider.setStore(&store);
     ScreenEnvironment environment;
@@ -95,9 +97,11 @@ void BM_HomeFiguresAfterOneInsertSignedIn(benchmark::State& state)
                   ServerCoding::encode(ServerSession{QStringLiteral("bench"), QStringLiteral("bench"), Clock::now() + std::chrono::hours(1),
                                                      ServerUser{QStringLiteral("bench"), QStringLiteral("bench@example.com")}}));
     ServerAccountStore account(Preferences::standard(), keychain);
-    if (state.range(1) != 0)
-        Preferences::standard().setInstant(account.pushKey(), Clock::now());
-    homeFiguresAfterOneInsert(state, &account);
+    homeFiguresAfterOneInsert(state, &account, [&] {
+        // A run that started once the history was written.
+        if (state.range(1) != 0)
+            Preferences::standard().setInstant(account.pushKey(), Clock::now());
+    });
 }
 BENCHMARK(BM_HomeFiguresAfterOneInsertSignedIn)
     ->ArgNames({"operations", "synced"})

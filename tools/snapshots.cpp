@@ -338,9 +338,11 @@ int main(int argc, char** argv)
     shots.push_back({QStringLiteral("transactions-unsent"), QStringLiteral("push"), QStringLiteral("WatchTransactionsView"), {}, {},
                      [syncState](QQuickWindow& window) {
                          syncState(std::nullopt, 2)(window);
-                         // The first rows in the middle of the face, where the round one is widest.
+                         // The list reads itself again after those edits, back at its top; then the
+                         // first rows are brought to the middle of the face, where the round one is widest.
+                         settle(window);
                          if (QQuickItem* list = visibleItem(window, QStringLiteral("transactionList")))
-                             list->setProperty("contentY", list->property("originY").toReal() + list->height() / 3);
+                             list->setProperty("contentY", list->property("originY").toReal() + list->height() / 2);
                      },
                      undoSyncState});
 

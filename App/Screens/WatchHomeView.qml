@@ -63,39 +63,13 @@ WatchScrollPage {
         }
     }
 
-    // Built only while signed in: the first frame of a signed-out watch pays nothing for it.
-    Repeater {
-        model: home.showsSyncLine ? 1 : 0
-        delegate: Basic.AbstractButton {
-            id: syncLine
-            objectName: "syncStatusLine"
-            width: page.rowWidth
-            implicitHeight: Math.max(Dims.minimumTarget, syncLabel.implicitHeight)
-            onClicked: page.navigation.push(Qt.resolvedUrl("ServerAccountView.qml"), {})
-
-            background: Rectangle {
-                radius: Dims.controlRadius
-                visible: syncLine.down
-                color: Theme.surfacePressed
-            }
-
-            // qmllint disable deferred-property-id
-            contentItem: Item {
-                implicitHeight: syncLabel.implicitHeight
-                IconLabel {
-                    id: syncLabel
-                    objectName: "syncStatusText"
-                    // Under the title: leading like it on the rectangular face, centred like it on the round one.
-                    x: Dims.round ? (parent.width - width) / 2 : 0
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: home.syncLineText
-                    systemName: home.syncLineSymbol
-                    textStyle: "caption2"
-                    color: home.syncLineIsWarning ? Theme.errorText : Theme.secondaryText
-                    availableWidth: syncLine.width
-                }
-            }
-        }
+    // Loaded from its file only while signed in: a signed-out watch's first frame pays nothing for it.
+    Loader {
+        id: syncLine
+        active: home.showsSyncLine
+        visible: active
+        width: parent.width
+        Component.onCompleted: syncLine.setSource(Qt.resolvedUrl("Parts/HomeSyncLine.qml"), {home: home, page: page})
     }
 
     IconLabel {
@@ -248,7 +222,7 @@ WatchScrollPage {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: recentRow.width - Dims.badgeContainer - recentRow.spacing
-                       - (recentMark.visible ? recentMark.width + recentRow.spacing : 0)
+                       - (recentRow.modelData.unsent === true ? Dims.unsentMark + recentRow.spacing : 0)
                 spacing: Dims.rowTextSpacing
                 WatchText {
                     objectName: "recentName"
@@ -265,14 +239,17 @@ WatchScrollPage {
                     color: recentRow.modelData.isIncome ? Theme.incomeText : Theme.secondaryText
                 }
             }
-            SymbolIcon {
-                id: recentMark
-                objectName: "unsentMark"
-                anchors.verticalCenter: parent.verticalCenter
-                visible: recentRow.modelData.unsent === true
-                name: "icloud.and.arrow.up"
-                size: Dims.unsentMark
-                color: Theme.secondaryText
+            // Made only for a row that has one: the first frame pays nothing for rows without.
+            Repeater {
+                model: recentRow.modelData.unsent === true ? 1 : 0
+                delegate: SymbolIcon {
+                    objectName: "unsentMark"
+                    y: (recentRow.height - height) / 2
+                    width: Dims.unsentMark
+                    name: "icloud.and.arrow.up"
+                    size: Dims.unsentMark
+                    color: Theme.secondaryText
+                }
             }
         }
     }
