@@ -1,24 +1,23 @@
 // Arbitrary bytes as a sync response and as each kind of change payload: reading may refuse them
 // with a DecodingError, but must never crash, hang or throw anything else, and whatever the writer
 // produces from a document it read must read again.
+// The bytes are parsed once and the tree is handed to every reader, as the sync run does; parsing
+// them again per reader only repeated the same work and made the target too slow to matter.
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/SyncDocuments.h"
 #include "Shared/ServerSync/SyncPayloads.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace {
 
 template <class T>
-void readAndRewrite(const WireJson& tree)
+void rewrite(const T& document)
 {
-    T document;
-    try {
-        document = T::fromJson(tree);
-    } catch (const DecodingError&) {
-        return;
-    }
     QByteArray written;
     try {
         written = ServerCoding::encode(document);
@@ -33,52 +32,79 @@ void readAndRewrite(const WireJson& tree)
     }
 }
 
-template <class P>
-void readPayload(const WireJson& tree, const QByteArray& bytes)
+template <class T>
+void readAndRewrite(const WireJson& tree)
 {
-    readAndRewrite<P>(tree);
-    const std::optional<QByteArray> kept = ServerCoding::extras(bytes, P::keys());
-    if (kept && !ServerCoding::decodeValue(*kept).asObject())
-        __builtin_trap();
-}
-
-void readAllPayloads(const QByteArray& bytes)
-{
-    WireJson tree;
+    T document;
     try {
-        tree = ServerCoding::parse(bytes);
+        document = T::fromJson(tree);
     } catch (const DecodingError&) {
         return;
     }
-    readPayload<TransactionPayload>(tree, bytes);
-    readPayload<CategoryPayload>(tree, bytes);
-    readPayload<BudgetPayload>(tree, bytes);
-    readPayload<AccountPayload>(tree, bytes);
-    readPayload<TransferPayload>(tree, bytes);
-    readPayload<RatePayload>(tree, bytes);
+    rewrite(document);
+}
+
+bool isObjectText(const QByteArray& bytes)
+{
+    WireJson tree;
+    std::string error;
+    return ServerCoding::parseInto(bytes, tree, error) && tree.is_object();
+}
+
+// The kept extras are written alike for every payload type, only the keys left out differ, so
+// reading them back once per payload is enough and keeps the target fast.
+template <class P>
+void readPayload(const WireJson& tree, bool readBackExtras = false)
+{
+    readAndRewrite<P>(tree);
+    const std::optional<QByteArray> kept = ServerCoding::extrasIn(tree, P::keys());
+    if (readBackExtras && kept && !isObjectText(*kept))
+        __builtin_trap();
+}
+
+void readAllPayloads(const WireJson& tree)
+{
+    readPayload<TransactionPayload>(tree, true);
+    readPayload<CategoryPayload>(tree);
+    readPayload<BudgetPayload>(tree);
+    readPayload<AccountPayload>(tree);
+    readPayload<TransferPayload>(tree);
+    readPayload<RatePayload>(tree);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // Not copied, so the address sanitizer sees the input's true end.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    // The response reader on its own, as the request layer calls it.
+    WireJson tree;
+    std::string error;
+    if (!ServerCoding::parseInto(bytes, tree, error)) {
+        if (error.empty())
+            __builtin_trap();
+        return 0;
+    }
+
     std::optional<SyncResponse> response;
     try {
-        response = ServerCoding::decode<SyncResponse>(bytes);
+        response = SyncResponse::fromJson(tree);
     } catch (const DecodingError&) {
     }
-    if (response) {
-        readAndRewrite<SyncResponse>(ServerCoding::parse(bytes));
-        // Each payload travels on as its own bytes and is read by the payload readers.
-        for (const SyncChange& change : response->changes) {
-            if (change.payload)
-                readAllPayloads(*change.payload);
-        }
-    } else {
-        readAllPayloads(bytes);
+    if (!response) {
+        readAllPayloads(tree);
+        return 0;
+    }
+    rewrite(*response);
+    // Each payload travels on as its own text, which must parse, and is read by the payload readers.
+    for (const SyncChange& change : response->changes) {
+        if (!change.payload)
+            continue;
+        WireJson payload;
+        if (!ServerCoding::parseInto(*change.payload, payload, error))
+            __builtin_trap();
+        readAllPayloads(payload);
     }
     return 0;
 }

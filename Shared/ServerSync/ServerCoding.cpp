@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace ServerCoding {
 
@@ -100,22 +101,50 @@ nlohmann::json wireForm(const WireJson& json)
     }
 }
 
+// The library's tree builder, refusing without an exception: malformed input is the common case
+// for a reader of untrusted bytes, and a throw per refusal dominated the cost of reading them.
+class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<WireJson> {
+public:
+    explicit TreeBuilder(WireJson& tree) : json_sax_dom_parser(tree, false) {}
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& exception)
+    {
+        if constexpr (std::is_same_v<Exception, nlohmann::detail::parse_error>) {
+            // The library's own text quotes the input, which may be a session; report the position only.
+            error = "The data couldn't be read because it isn't valid JSON (at byte " + std::to_string(exception.byte) + ").";
+        } else {
+            // A number too large for a double, such as 1e400.
+            error = "The data couldn't be read because it holds a number out of range.";
+        }
+        return json_sax_dom_parser::parse_error(position, token, exception);
+    }
+
+    std::string error;
+};
+
 } // namespace
+
+bool parseInto(const QByteArray& bytes, WireJson& tree, std::string& error)
+{
+    if (nestsTooDeeply(bytes)) {
+        error = "The data couldn't be read because it is nested too deeply.";
+        return false;
+    }
+    TreeBuilder builder(tree);
+    if (WireJson::sax_parse(bytes.cbegin(), bytes.cend(), &builder))
+        return true;
+    error = std::move(builder.error);
+    return false;
+}
 
 WireJson parse(const QByteArray& bytes)
 {
-    if (nestsTooDeeply(bytes))
-        throw DecodingError("The data couldn't be read because it is nested too deeply.");
-    try {
-        return WireJson::parse(bytes.cbegin(), bytes.cend());
-    } catch (const nlohmann::json::parse_error& error) {
-        // The library's own text quotes the input, which may be a session; report the position only.
-        throw DecodingError("The data couldn't be read because it isn't valid JSON (at byte " +
-                            std::to_string(error.byte) + ").");
-    } catch (const nlohmann::json::exception&) {
-        // A number too large for a double, such as 1e400.
-        throw DecodingError("The data couldn't be read because it holds a number out of range.");
-    }
+    WireJson tree;
+    std::string error;
+    if (!parseInto(bytes, tree, error))
+        throw DecodingError(error);
+    return tree;
 }
 
 QByteArray dump(const WireJson& json)

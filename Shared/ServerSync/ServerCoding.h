@@ -24,6 +24,9 @@ inline constexpr int kMaxNesting = 256;
 
 // Parses UTF-8 JSON text. Throws DecodingError for anything else.
 WireJson parse(const QByteArray& bytes);
+// The same without throwing: false, with the text parse would throw in `error`, for anything else;
+// `tree` is then left in an unspecified state.
+bool parseInto(const QByteArray& bytes, WireJson& tree, std::string& error);
 // Compact UTF-8 text. Throws EncodingError when a string holds invalid UTF-8.
 QByteArray dump(const WireJson& json);
 

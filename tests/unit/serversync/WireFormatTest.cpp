@@ -134,6 +134,9 @@ TEST(WireFormat, RequiredOptionalNullAndWrongKinds)
         {"account payload that is null", [] { return decodeError<AccountPayload>("null"); }, "Expected an object for an account payload."},
         {"response with a number beyond double", [] { return decodeError<SyncResponse>(R"({"cursor":1e400,"changes":[],"serverTime":"2024-01-01T00:00:00Z"})"); }, "The data couldn't be read because it holds a number out of range."},
         {"transfer payload with a bad optional date", [] { return decodeError<TransferPayload>(R"({"date":"2024-01-01"})"); }, "Invalid ISO-8601 date"},
+        {"response that is not JSON", [] { return decodeError<SyncResponse>(R"({"cursor":})"); }, "The data couldn't be read because it isn't valid JSON (at byte 11)."},
+        {"response with text after the value", [] { return decodeError<SyncResponse>("[1,2] x"); }, "The data couldn't be read because it isn't valid JSON (at byte 7)."},
+        {"response nested too deeply", [] { return decodeError<SyncResponse>(std::string(300, '[').c_str()); }, "The data couldn't be read because it is nested too deeply."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.decode(), c.expected) << c.name;
