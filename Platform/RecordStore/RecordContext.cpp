@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 void Record::didChange()
@@ -224,6 +225,37 @@ bool RecordContext::hasChanges() const
     return !m_pending.empty() || !m_transactionLog.empty() || !m_bulkLog.empty() || !m_lostBulk.empty();
 }
 
+namespace {
+
+// The statements that write one record type, built once per type: a long pull writes thousands of rows.
+struct WriteSql {
+    std::string insert;
+    std::string update;
+    std::string remove;
+};
+
+const WriteSql& writeSql(const EntityDescription& entity)
+{
+    // Record types describe themselves once, for the life of the program.
+    thread_local std::unordered_map<const EntityDescription*, WriteSql> built;
+    WriteSql& sql = built[&entity];
+    if (!sql.insert.empty())
+        return sql;
+    const std::string table = "\"" + entity.name + "\"";
+    std::string columns, marks, assignments;
+    for (const auto& column : entity.columns) {
+        columns += (columns.empty() ? "\"" : ", \"") + column.name + "\"";
+        marks += marks.empty() ? "?" : ", ?";
+        assignments += (assignments.empty() ? "\"" : ", \"") + column.name + "\" = ?";
+    }
+    sql.insert = "INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")";
+    sql.update = "UPDATE " + table + " SET " + assignments + " WHERE rowid = ?";
+    sql.remove = "DELETE FROM " + table + " WHERE rowid = ?";
+    return sql;
+}
+
+} // namespace
+
 void RecordContext::flush()
 {
     if (m_damage)
@@ -241,35 +273,28 @@ void RecordContext::flush()
             auto& record = pending[i];
             record->m_pending = false;
             const EntityDescription& entity = record->entity();
-            auto& identity = m_identity[size_t(entityIndex(entity))];
-            const std::string table = "\"" + entity.name + "\"";
+            const int index = entityIndex(entity);
+            auto& identity = m_identity[size_t(index)];
+            const WriteSql& sql = writeSql(entity);
             try {
                 if (record->m_deleted) {
                     if (record->m_rowId == 0)
                         continue;
                     m_transactionLog.push_back({record, LoggedWrite::Deleted, record->m_rowId});
-                    auto& stmt = m_db.prepare("DELETE FROM " + table + " WHERE rowid = ?");
+                    auto& stmt = m_db.prepare(sql.remove);
                     stmt.bind(1, record->m_rowId);
                     stmt.run();
                     identity.erase(record->m_rowId);
                 } else if (record->m_rowId == 0) {
                     m_transactionLog.push_back({record, LoggedWrite::Inserted, 0});
-                    std::string columns, marks;
-                    for (const auto& column : entity.columns) {
-                        columns += (columns.empty() ? "\"" : ", \"") + column.name + "\"";
-                        marks += marks.empty() ? "?" : ", ?";
-                    }
-                    auto& stmt = m_db.prepare("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")");
+                    auto& stmt = m_db.prepare(sql.insert);
                     entity.bindColumns(*record, stmt, 1);
                     stmt.run();
                     record->m_rowId = m_db.lastInsertRowId();
                     identity[record->m_rowId] = record;
                 } else {
                     m_transactionLog.push_back({record, LoggedWrite::Updated, record->m_rowId});
-                    std::string assignments;
-                    for (const auto& column : entity.columns)
-                        assignments += (assignments.empty() ? "\"" : ", \"") + column.name + "\" = ?";
-                    auto& stmt = m_db.prepare("UPDATE " + table + " SET " + assignments + " WHERE rowid = ?");
+                    auto& stmt = m_db.prepare(sql.update);
                     entity.bindColumns(*record, stmt, 1);
                     stmt.bind(int(entity.columns.size()) + 1, record->m_rowId);
                     stmt.run();
