@@ -8,12 +8,13 @@
 
 // One comparison of a column with a value. Conditions of a descriptor are joined with AND.
 struct Condition {
-    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, RowAfter };
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, RowAfter, In };
     std::string column;
     Op op = Op::Equal;
     SqlValue value;
     // Op::RowAfter: the columns taken together as one value, ordered column by column, compared
     // with `rowValues`: the records that come after a given one in that order (keyset paging).
+    // Op::In: `column` equals one of `rowValues`.
     std::vector<std::string> rowColumns;
     std::vector<SqlValue> rowValues;
 
@@ -22,6 +23,17 @@ struct Condition {
         Condition condition;
         condition.op = Op::RowAfter;
         condition.rowColumns = std::move(columns);
+        condition.rowValues = std::move(values);
+        return condition;
+    }
+
+    // Many records by key in one read. Each length of `values` is a statement of its own, so
+    // callers reading in batches keep the length fixed.
+    static Condition oneOf(std::string column, std::vector<SqlValue> values)
+    {
+        Condition condition;
+        condition.column = std::move(column);
+        condition.op = Op::In;
         condition.rowValues = std::move(values);
         return condition;
     }

@@ -394,7 +394,8 @@ const char* sqlOperator(Condition::Op op)
     case Condition::Op::LessOrEqual: return " <= ?";
     case Condition::Op::Greater: return " > ?";
     case Condition::Op::GreaterOrEqual: return " >= ?";
-    case Condition::Op::RowAfter: break;
+    case Condition::Op::RowAfter:
+    case Condition::Op::In: break;
     }
     return " = ?";
 }
@@ -418,6 +419,13 @@ std::string whereClause(const EntityDescription& entity, const std::vector<Condi
             continue;
         }
         entity.columnIndex(condition.column);
+        if (condition.op == Condition::Op::In) {
+            std::string marks;
+            for (size_t i = 0; i < condition.rowValues.size(); ++i)
+                marks += marks.empty() ? "?" : ", ?";
+            sql += "\"" + condition.column + "\" IN (" + marks + ")";
+            continue;
+        }
         sql += "\"" + condition.column + "\"" + sqlOperator(condition.op);
     }
     return sql;
@@ -426,7 +434,7 @@ std::string whereClause(const EntityDescription& entity, const std::vector<Condi
 int bindPredicate(SqliteStatement& stmt, const std::vector<Condition>& predicate, int parameter = 1)
 {
     for (const Condition& condition : predicate) {
-        if (condition.op == Condition::Op::RowAfter) {
+        if (condition.op == Condition::Op::RowAfter || condition.op == Condition::Op::In) {
             for (const SqlValue& value : condition.rowValues)
                 bindSqlValue(stmt, parameter++, value);
         } else {
@@ -454,6 +462,13 @@ bool matches(const EntityDescription& entity, const Record& record, const std::v
             continue;
         }
         const SqlValue value = entity.columnValue(record, entity.columnIndex(condition.column));
+        if (condition.op == Condition::Op::In) {
+            if (isNull(value) || std::none_of(condition.rowValues.begin(), condition.rowValues.end(), [&](const SqlValue& listed) {
+                    return !isNull(listed) && compareSqlValues(value, listed) == 0;
+                }))
+                return false;
+            continue;
+        }
         if (isNull(value) || isNull(condition.value))
             return false;
         const int order = compareSqlValues(value, condition.value);
@@ -465,7 +480,8 @@ bool matches(const EntityDescription& entity, const Record& record, const std::v
         case Condition::Op::LessOrEqual: holds = order <= 0; break;
         case Condition::Op::Greater: holds = order > 0; break;
         case Condition::Op::GreaterOrEqual: holds = order >= 0; break;
-        case Condition::Op::RowAfter: break;
+        case Condition::Op::RowAfter:
+        case Condition::Op::In: break;
         }
         if (!holds)
             return false;

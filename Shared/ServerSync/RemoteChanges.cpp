@@ -64,14 +64,65 @@ std::shared_ptr<R> byId(const QUuid& id, RecordContext& context)
     return firstWhere<R>(context, {Condition::equal("id", id)});
 }
 
+// The records of one type that a page names, read with one query per hundred ids instead of one
+// per change, and kept up to date as the page creates and deletes them.
+template <class R>
+struct Found {
+    bool loaded = false;
+    QHash<QUuid, std::shared_ptr<R>> byId;
+};
+
+// What a page has read of the store, and the deletions it knows of.
+struct Page {
+    const std::vector<SyncChange>& changes;
+    std::tuple<Found<FinanceTransaction>, Found<CustomCategory>, Found<MonthlyBudget>> found;
+    SyncTombstones::Known tombstones;
+
+    // The records of R that the page's changes of `entity` name, with their deletions; read on first use.
+    template <class R>
+    QHash<QUuid, std::shared_ptr<R>>& records(const QString& entity, RecordContext& context)
+    {
+        Found<R>& found = std::get<Found<R>>(this->found);
+        if (found.loaded)
+            return found.byId;
+        std::vector<QString> recordIDs;
+        std::vector<SqlValue> ids;
+        for (const SyncChange& change : changes) {
+            if (change.entity != entity)
+                continue;
+            if (const std::optional<QUuid> id = UuidText::parse(change.id)) {
+                recordIDs.push_back(change.id);
+                ids.push_back(sqlValue(*id));
+            }
+        }
+        // Batches of one length share one statement; the last is filled up with its own last id.
+        constexpr size_t batch = 100;
+        for (size_t first = 0; first < ids.size(); first += batch) {
+            std::vector<SqlValue> some;
+            some.reserve(batch);
+            for (size_t i = first; i < first + batch; ++i)
+                some.push_back(ids[std::min(i, ids.size() - 1)]);
+            for (auto& record : context.fetch(FetchDescriptor<R>{{Condition::oneOf("id", std::move(some))}}))
+                if (!found.byId.contains(record->id()))
+                    found.byId.insert(record->id(), std::move(record));
+        }
+        tombstones.load(context, entity, recordIDs);
+        found.loaded = true;
+        return found.byId;
+    }
+};
+
 template <class R, class P>
-void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& context)
+void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& context, Page& page)
 {
+    QHash<QUuid, std::shared_ptr<R>>& records = page.records<R>(change.entity, context);
+    const auto existing = records.find(id);
     if (change.deleted) {
-        SyncTombstones::remember(context, change.entity, change.id, change.updatedAt);
-        auto record = byId<R>(id, context);
-        if (record && record->syncUpdatedAt() <= change.updatedAt)
-            context.remove(record);
+        page.tombstones.remember(context, change.entity, change.id, change.updatedAt);
+        if (existing != records.end() && (*existing)->syncUpdatedAt() <= change.updatedAt) {
+            context.remove(*existing);
+            records.erase(existing);
+        }
         return;
     }
     if (!change.payload)
@@ -79,20 +130,32 @@ void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& contex
     const std::optional<ReadPayload<P>> payload = readPayload<P>(change);
     if (!payload)
         return;
-    if (auto record = byId<R>(id, context)) {
-        if (record->syncUpdatedAt() < change.updatedAt) {
-            update(*record, payload->typed, change.updatedAt);
-            record->setSyncID(change.id);
-            record->setExtraPayload(payload->extras);
+    if (existing != records.end()) {
+        R& record = **existing;
+        if (record.syncUpdatedAt() < change.updatedAt) {
+            update(record, payload->typed, change.updatedAt);
+            record.setSyncID(change.id);
+            record.setExtraPayload(payload->extras);
         }
         return;
     }
-    if (SyncTombstones::buries(context, change.entity, change.id, change.updatedAt))
+    if (page.tombstones.buries(context, change.entity, change.id, change.updatedAt))
         return;
     auto record = created<R>(id, payload->typed, change.updatedAt);
     record->setSyncID(change.id);
     record->setExtraPayload(payload->extras);
     context.insert(record);
+    records.insert(id, std::move(record));
+}
+
+void applyV1(const SyncChange& change, const QUuid& id, RecordContext& context, Page& page)
+{
+    if (change.entity == QLatin1String("transaction"))
+        applyTyped<FinanceTransaction, TransactionPayload>(change, id, context, page);
+    else if (change.entity == QLatin1String("category"))
+        applyTyped<CustomCategory, CategoryPayload>(change, id, context, page);
+    else if (change.entity == QLatin1String("budget"))
+        applyTyped<MonthlyBudget, BudgetPayload>(change, id, context, page);
 }
 
 // What the whole-record paths share: a deletion is remembered, a newer record wins, a deletion
@@ -156,16 +219,6 @@ void update(MonthlyBudget& record, const BudgetPayload& p, Instant updatedAt)
     record.setSyncUpdatedAt(updatedAt);
 }
 
-void applyV1(const SyncChange& change, const QUuid& id, RecordContext& context)
-{
-    if (change.entity == QLatin1String("transaction"))
-        applyTyped<FinanceTransaction, TransactionPayload>(change, id, context);
-    else if (change.entity == QLatin1String("category"))
-        applyTyped<CustomCategory, CategoryPayload>(change, id, context);
-    else if (change.entity == QLatin1String("budget"))
-        applyTyped<MonthlyBudget, BudgetPayload>(change, id, context);
-}
-
 void applyV2(const SyncChange& change, RecordContext& context)
 {
     if (change.entity == QLatin1String("account"))
@@ -195,10 +248,11 @@ void apply(std::vector<SyncChange> changes, RecordContext& context, SyncDeletion
                      [](const SyncChange& a, const SyncChange& b) { return a.sequence.value_or(0) < b.sequence.value_or(0); });
     static const QSet<QString> byUuid{QStringLiteral("transaction"), QStringLiteral("category"), QStringLiteral("budget")};
     static const QSet<QString> whole{QStringLiteral("account"), QStringLiteral("transfer"), QStringLiteral("rate")};
+    Page page{changes, {}, {}};
     for (const SyncChange& change : changes) {
         if (byUuid.contains(change.entity)) {
             if (const std::optional<QUuid> id = UuidText::parse(change.id))
-                applyV1(change, *id, context);
+                applyV1(change, *id, context, page);
         } else if (whole.contains(change.entity)) {
             applyV2(change, context);
         } else if (SyncRecord::storedEntities().contains(change.entity)) {

@@ -22,11 +22,11 @@ namespace RemoteChanges {
 
 // The whole page, in the server's `sequence` order (absent counts as 0, ties keep their order).
 // Every change handled without error also drops the `journal` entries it supersedes.
+// Transactions, categories and budgets go by their UUID: a strictly newer change wins; a deletion
+// wins at an equal time. The records of such a type that the page names are read at once when the
+// page reaches its first change of that type.
 void apply(std::vector<SyncChange> changes, RecordContext& context, SyncDeletionStore& journal);
 
-// Transactions, categories and budgets, by their UUID: a strictly newer change wins; a deletion
-// wins at an equal time.
-void applyV1(const SyncChange& change, const QUuid& id, RecordContext& context);
 // Accounts, transfers and rates, by syncID: the change wins unless the record is newer. The payload
 // is the whole record: an absent key writes the field's default.
 void applyV2(const SyncChange& change, RecordContext& context);

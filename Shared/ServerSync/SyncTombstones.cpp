@@ -33,6 +33,49 @@ std::shared_ptr<SyncTombstone> find(RecordContext& context, const QString& entit
 
 } // namespace
 
+void Known::load(RecordContext& context, const QString& entity, const std::vector<QString>& recordIDs)
+{
+    // Batches of one length share one statement; the last is filled up with its own last id.
+    constexpr size_t batch = 100;
+    for (size_t first = 0; first < recordIDs.size(); first += batch) {
+        std::vector<SqlValue> ids;
+        ids.reserve(batch);
+        for (size_t i = first; i < first + batch; ++i) {
+            const QString canonicalID = canonical(recordIDs[std::min(i, recordIDs.size() - 1)]);
+            if (!m_latest.contains({entity, canonicalID}))
+                m_latest.insert({entity, canonicalID}, nullptr);
+            ids.push_back(canonicalID);
+        }
+        for (auto& kept : context.fetch(FetchDescriptor<SyncTombstone>{
+                 {Condition::equal("entity", entity), Condition::oneOf("recordID", std::move(ids))}})) {
+            auto& latest = m_latest[{entity, kept->recordID()}];
+            if (!latest || kept->updatedAt() > latest->updatedAt())
+                latest = std::move(kept);
+        }
+    }
+}
+
+void Known::remember(RecordContext& context, const QString& entity, const QString& recordID, Instant deletedAt)
+{
+    const auto known = m_latest.find({entity, canonical(recordID)});
+    if (known == m_latest.end()) {
+        SyncTombstones::remember(context, entity, recordID, deletedAt);
+    } else if (!*known) {
+        *known = std::make_shared<SyncTombstone>(entity, canonical(recordID), deletedAt);
+        context.insert(*known);
+    } else if ((*known)->updatedAt() < deletedAt) {
+        (*known)->setUpdatedAt(deletedAt);
+    }
+}
+
+bool Known::buries(RecordContext& context, const QString& entity, const QString& recordID, Instant updatedAt) const
+{
+    const auto known = m_latest.constFind({entity, canonical(recordID)});
+    if (known == m_latest.cend())
+        return SyncTombstones::buries(context, entity, recordID, updatedAt);
+    return *known && (*known)->updatedAt() >= updatedAt;
+}
+
 void remember(RecordContext& context, const QString& entity, const QString& recordID, Instant deletedAt)
 {
     if (auto kept = find(context, entity, recordID)) {

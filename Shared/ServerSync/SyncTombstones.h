@@ -2,11 +2,15 @@
 
 #include "Platform/Instant.h"
 
+#include <QHash>
 #include <QString>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 class RecordContext;
+class SyncTombstone;
 
 // The deletions a watch has applied or made, kept in the store as SyncTombstone records. A server
 // may forward a write that lost to a deletion; without the deletion at hand, applying it would
@@ -31,5 +35,20 @@ bool buries(RecordContext& context, const QString& entity, const QString& record
 
 // Forgets the deletions made before `horizon`.
 void prune(RecordContext& context, Instant horizon);
+
+// The same questions for a page of pulled changes: the deletions kept for the records of one type
+// that the page names are read at once, and what the page remembers is kept here, so that the page
+// needs a few reads rather than one per change. Records not loaded are asked about in the store.
+class Known {
+public:
+    // Reads the deletions kept for `recordIDs` of `entity`. Throws StoreError.
+    void load(RecordContext& context, const QString& entity, const std::vector<QString>& recordIDs);
+    void remember(RecordContext& context, const QString& entity, const QString& recordID, Instant deletedAt);
+    bool buries(RecordContext& context, const QString& entity, const QString& recordID, Instant updatedAt) const;
+
+private:
+    // By entity and canonical record id: the latest deletion kept, or null for none.
+    QHash<std::pair<QString, QString>, std::shared_ptr<SyncTombstone>> m_latest;
+};
 
 } // namespace SyncTombstones

@@ -183,6 +183,40 @@ TEST_F(RecordStoreTest, KeysetPagesSkipNothingWhenEarlierRecordsLeaveTheWindow)
     EXPECT_EQ(seen.size(), 250u);
 }
 
+TEST_F(RecordStoreTest, AListOfKeysFindsStoredAndUnsavedRecordsAlikeEvenWhileSavingFails)
+{
+    auto container = openFile(QStringLiteral("by-keys"));
+    RecordContext& ctx = container->mainContext();
+    std::vector<std::shared_ptr<FinanceTransaction>> stored;
+    for (int i = 0; i < 4; ++i) {
+        stored.push_back(transaction(i, Instants::fromSeconds(i), Clock::now()));
+        ctx.insert(stored.back());
+    }
+    ctx.save();
+    ctx.remove(stored[3]);
+    auto unsaved = transaction(9, Instants::fromSeconds(9), Clock::now());
+    unsaved->setNote(QString(4000, QLatin1Char('x')));
+    ctx.insert(unsaved);
+    const auto amountsOf = [&] {
+        std::vector<SqlValue> ids{sqlValue(stored[0]->id()), sqlValue(stored[2]->id()), sqlValue(stored[3]->id()),
+                                  sqlValue(unsaved->id()), sqlValue(QUuid::createUuid()), sqlValue(stored[2]->id())};
+        std::vector<double> amounts;
+        for (const auto& t : ctx.fetch(FetchDescriptor<FinanceTransaction>{{Condition::oneOf("id", ids)}, {{"amount", true}}}))
+            amounts.push_back(t->amount());
+        return amounts;
+    };
+
+    EXPECT_EQ(amountsOf(), (std::vector<double>{0, 2, 9})) << "read by SQLite";
+    ctx.save();
+    ctx.remove(unsaved);
+    ctx.insert(unsaved = transaction(8, Instants::fromSeconds(8), Clock::now()));
+    unsaved->setNote(QString(40000, QLatin1Char('y')));
+    const std::string cap = "PRAGMA max_page_count = " + std::to_string(container->database().prepare("PRAGMA page_count").scalar());
+    container->database().exec(cap.c_str());
+    EXPECT_EQ(amountsOf(), (std::vector<double>{0, 2, 8})) << "laid over the store while the change cannot be written";
+    EXPECT_EQ(unsaved->storeRowId(), 0) << "the change is still unwritten";
+}
+
 TEST_F(RecordStoreTest, AccountsSortByOrderThenNameInLocalizedOrder)
 {
     DeviceLocale::setForTesting(QStringLiteral("ru_RU"));

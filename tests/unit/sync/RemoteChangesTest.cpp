@@ -125,6 +125,47 @@ TEST_F(RemoteChangesTest, ConflictRuleIsStrictForUserRecordsAndNotForOthers)
     EXPECT_EQ(account->name(), QStringLiteral("Наличные"));
 }
 
+TEST_F(RemoteChangesTest, LaterChangesOfAPageSeeWhatItsEarlierOnesDid)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        bool localRecord; // a record stored before the page, changed at T0 - 1 s
+        std::vector<SyncChange> page;
+        std::optional<double> amount; // of the one record left, or none left
+    };
+    const auto at = [](int ms) { return T0 + milliseconds(ms); };
+    const std::vector<Case> cases{
+        {"created, then updated", false, {change("transaction", wire(), at(0), transactionPayload(1)), change("transaction", wire(), at(1), transactionPayload(2))}, 2},
+        {"created, then an older write", false, {change("transaction", wire(), at(1), transactionPayload(1)), change("transaction", wire(), at(0), transactionPayload(2))}, 1},
+        {"created, deleted, created anew", false,
+         {change("transaction", wire(), at(0), transactionPayload(1)), deletion("transaction", wire(), at(1)), change("transaction", wire(), at(2), transactionPayload(3))}, 3},
+        {"deleted, then a write that lost to it", true, {deletion("transaction", wire().toUpper(), at(0)), change("transaction", wire(), at(-1), transactionPayload(2))}, std::nullopt},
+        {"deleted twice, then a write between", true,
+         {deletion("transaction", wire(), at(0)), deletion("transaction", wire(), at(5)), change("transaction", wire(), at(3), transactionPayload(2))}, std::nullopt},
+        {"a stored record updated twice", true, {change("transaction", wire(), at(0), transactionPayload(1)), change("transaction", wire(), at(1), transactionPayload(2))}, 2},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.localRecord) {
+            localTransaction(id, T0 - std::chrono::seconds(1));
+            context().save();
+        }
+        std::vector<SyncChange> page = c.page;
+        page.push_back(change("transaction", QUuid::createUuid().toString(QUuid::WithoutBraces), at(0), transactionPayload(50)));
+
+        RemoteChanges::apply(page, context(), journal);
+        context().save();
+
+        const auto left = context().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", id)}});
+        ASSERT_EQ(left.size(), c.amount ? 1u : 0u) << c.name;
+        if (c.amount) {
+            EXPECT_EQ(left[0]->amount(), *c.amount) << c.name;
+        }
+        EXPECT_EQ(all<FinanceTransaction>().size(), c.amount ? 2u : 1u) << c.name;
+    }
+}
+
 TEST_F(RemoteChangesTest, CreationTakesAccountAndCurrencyButUpdatesKeepThem)
 {
     RemoteChanges::apply({change("transaction", wire().toUpper(), T0, transactionPayload(12.5, R"(,"tags":["a"])"))}, context(), journal);
