@@ -28,7 +28,8 @@ template <class P>
 std::optional<ReadPayload<P>> readPayload(const SyncChange& change)
 {
     try {
-        const WireJson tree = ServerCoding::parse(*change.payload);
+        const WireJson parsed = change.payloadTree ? WireJson() : ServerCoding::parse(*change.payload);
+        const WireJson& tree = change.payloadTree ? *change.payloadTree : parsed;
         P typed = P::fromJson(tree);
         return ReadPayload<P>{std::move(typed), ServerCoding::extrasIn(tree, P::keys())};
     } catch (const DecodingError& error) {

@@ -249,6 +249,16 @@ QByteArray wireText(const WireJson& json)
     return dumpText(wireForm(json));
 }
 
+void numbersAsDoubles(WireJson& json)
+{
+    if (json.is_number_integer()) {
+        json = json.get<double>();
+    } else if (json.is_structured()) {
+        for (WireJson& item : json)
+            numbersAsDoubles(item);
+    }
+}
+
 QByteArray mergedPayload(const WireJson& typed, const std::optional<QByteArray>& extras)
 {
     nlohmann::json merged = nlohmann::json::object();

@@ -55,6 +55,9 @@ QByteArray encodeValue(const JSONValue& value);
 // The text of a value in the wire's own form, as payloads are kept and pushed: compact, members in
 // byte order of their keys, every number a double. The same text as encodeValue gives for it.
 QByteArray wireText(const WireJson& json);
+// Turns every number in the value into a double, as in its wire form: read from the tree so made,
+// a value reads as it would from its wire text.
+void numbersAsDoubles(WireJson& json);
 
 // The payload to push for a typed payload: its fields laid over the record's kept extras, typed
 // fields winning. Extras that are not a JSON object are dropped. Throws only when the typed value

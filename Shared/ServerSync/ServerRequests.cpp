@@ -125,7 +125,7 @@ QCoro::Task<SyncResponse> ServerRequests::syncCall(QByteArray body, RunPin pin)
     std::optional<QByteArray> sent(std::move(body));
     std::optional<RunPin> pinned(std::move(pin));
     const QByteArray data = co_await send(ServerPaths::sync, QStringLiteral("POST"), std::move(sent), true, true, std::move(pinned));
-    co_return ServerCoding::decode<SyncResponse>(data);
+    co_return SyncResponse::read(data);
 }
 
 void ServerRequests::checkPin(const RunPin& pin) const

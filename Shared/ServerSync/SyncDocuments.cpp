@@ -60,6 +60,23 @@ SyncResponse SyncResponse::fromJson(const WireJson& json)
             required<Instant>(json, "serverTime"), optional<bool>(json, "hasMore")};
 }
 
+SyncResponse SyncResponse::read(const QByteArray& bytes)
+{
+    auto tree = std::make_shared<WireJson>(ServerCoding::parse(bytes));
+    SyncResponse response = fromJson(*tree);
+    // Read without error, so "changes" holds one object per change, in order.
+    WireJson& changes = tree->at("changes");
+    for (size_t i = 0; i < response.changes.size(); ++i) {
+        WireJson& change = changes[i];
+        const auto payload = change.find("payload");
+        if (payload == change.end())
+            continue;
+        ServerCoding::numbersAsDoubles(*payload);
+        response.changes[i].payloadTree = std::shared_ptr<const WireJson>(tree, &*payload);
+    }
+    return response;
+}
+
 WireJson SyncResponse::toJson() const
 {
     WireJson json = WireJson::object();

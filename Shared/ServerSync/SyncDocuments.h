@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 // One change of one record, in either direction. The payload is held as the UTF-8 JSON text of
@@ -21,11 +23,18 @@ struct SyncChange {
     std::optional<qint64> sequence;
     // A present JSON null is kept as the text "null"; a missing key is absent.
     std::optional<QByteArray> payload;
+    // For a change read from a response: the payload's value as parsed there, every number a double
+    // as in `payload`, so that readers need not parse the text again. Not part of the change's value.
+    std::shared_ptr<const WireJson> payloadTree;
 
     static SyncChange fromJson(const WireJson& json);
     // Throws EncodingError when the payload bytes are not JSON.
     WireJson toJson() const;
-    bool operator==(const SyncChange&) const = default;
+    bool operator==(const SyncChange& other) const
+    {
+        return std::tie(entity, id, deleted, updatedAt, version, sequence, payload) ==
+               std::tie(other.entity, other.id, other.deleted, other.updatedAt, other.version, other.sequence, other.payload);
+    }
 };
 
 // Body of every sync call; all four keys are always written.
@@ -48,6 +57,9 @@ struct SyncResponse {
     std::optional<bool> hasMore;
 
     static SyncResponse fromJson(const WireJson& json);
+    // The response text as the pull reads it: each change keeps its payload's tree beside the text.
+    // Throws DecodingError as decoding does.
+    static SyncResponse read(const QByteArray& bytes);
     WireJson toJson() const;
     bool operator==(const SyncResponse&) const = default;
 };

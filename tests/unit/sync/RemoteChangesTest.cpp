@@ -8,6 +8,7 @@
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
 #include "Shared/ServerSync/RemoteChanges.h"
+#include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "tests/support/StoreFixtures.h"
 
@@ -164,6 +165,33 @@ TEST_F(RemoteChangesTest, LaterChangesOfAPageSeeWhatItsEarlierOnesDid)
         }
         EXPECT_EQ(all<FinanceTransaction>().size(), c.amount ? 2u : 1u) << c.name;
     }
+}
+
+TEST_F(RemoteChangesTest, ChangesReadFromAResponseApplyAsTheirPayloadTextsDo)
+{
+    // Integers beyond a double's precision, and whole numbers, in typed fields and in extras.
+    const QByteArray body = "{\"cursor\":2,\"serverTime\":\"2024-01-01T00:00:00.000Z\",\"changes\":["
+                            "{\"entity\":\"account\",\"id\":\"a1\",\"deleted\":false,\"updatedAt\":\"2024-01-01T00:00:00.000Z\","
+                            "\"payload\":{\"sortOrder\":9007199254740993,\"name\":\"Карта\",\"limit\":[1,-0,18446744073709551615]}},"
+                            "{\"entity\":\"transaction\",\"id\":\"" +
+                            wire().toUtf8() + "\",\"deleted\":false,\"updatedAt\":\"2024-01-01T00:00:00.000Z\",\"payload\":" +
+                            transactionPayload(5, R"(,"n":9007199254740993,"z":{"b":2,"a":1})") + "}]}";
+    const SyncResponse response = SyncResponse::read(body);
+    ASSERT_EQ(response, ServerCoding::decode<SyncResponse>(body));
+    std::vector<SyncChange> asText = response.changes;
+    for (SyncChange& c : asText)
+        c.payloadTree.reset();
+
+    const auto applied = [&](const std::vector<SyncChange>& changes) {
+        SetUp();
+        RemoteChanges::apply(changes, context(), journal);
+        const auto account = all<FinanceAccount>().at(0);
+        const auto transaction = all<FinanceTransaction>().at(0);
+        return std::tuple{account->sortOrder(), account->extraPayload(), transaction->amount(), transaction->extraPayload()};
+    };
+    const auto fromTrees = applied(response.changes);
+    EXPECT_EQ(fromTrees, applied(asText));
+    EXPECT_EQ(std::get<0>(fromTrees), 9007199254740992);
 }
 
 TEST_F(RemoteChangesTest, CreationTakesAccountAndCurrencyButUpdatesKeepThem)
