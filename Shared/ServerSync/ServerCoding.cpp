@@ -4,10 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace ServerCoding {
 
@@ -121,6 +124,76 @@ public:
     }
 
     std::string error;
+};
+
+// The text wireForm's value dumps to, written straight from the tree: a pulled page holds
+// thousands of payloads, and the sorted copy of each cost more than the writing. Strings and
+// numbers are written by the library's own serializer, so their text is the same.
+class WireWriter {
+public:
+    explicit WireWriter(std::string& out)
+        : m_out(out), m_serializer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                   nlohmann::json::error_handler_t::strict)
+    {
+    }
+
+    void write(const WireJson& json)
+    {
+        switch (json.type()) {
+        case WireJson::value_t::null:
+            m_out += "null";
+            return;
+        case WireJson::value_t::boolean:
+            m_out += json.get<bool>() ? "true" : "false";
+            return;
+        case WireJson::value_t::number_integer:
+        case WireJson::value_t::number_unsigned:
+        case WireJson::value_t::number_float: {
+            const double number = json.get<double>();
+            if (!std::isfinite(number))
+                throw EncodingError("A number that JSON cannot hold (NaN or infinity).");
+            m_serializer.dump(WireJson(number), false, false, 0);
+            return;
+        }
+        case WireJson::value_t::string:
+            m_serializer.dump(json, false, false, 0);
+            return;
+        case WireJson::value_t::object: {
+            std::vector<std::pair<const std::string*, const WireJson*>> members;
+            members.reserve(json.size());
+            for (auto it = json.begin(); it != json.end(); ++it)
+                members.emplace_back(&it.key(), &it.value());
+            std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+            m_out += '{';
+            for (size_t i = 0; i < members.size(); ++i) {
+                if (i > 0)
+                    m_out += ',';
+                m_serializer.dump(WireJson(*members[i].first), false, false, 0);
+                m_out += ':';
+                write(*members[i].second);
+            }
+            m_out += '}';
+            return;
+        }
+        case WireJson::value_t::array: {
+            m_out += '[';
+            bool first = true;
+            for (const WireJson& item : json) {
+                if (!std::exchange(first, false))
+                    m_out += ',';
+                write(item);
+            }
+            m_out += ']';
+            return;
+        }
+        default:
+            throw DecodingError("The data holds no JSON value.");
+        }
+    }
+
+private:
+    std::string& m_out;
+    nlohmann::detail::serializer<WireJson> m_serializer;
 };
 
 } // namespace
@@ -246,7 +319,13 @@ QByteArray encodeValue(const JSONValue& value)
 
 QByteArray wireText(const WireJson& json)
 {
-    return dumpText(wireForm(json));
+    std::string text;
+    try {
+        WireWriter(text).write(json);
+    } catch (const nlohmann::json::exception&) {
+        throw EncodingError("A text value is not valid UTF-8.");
+    }
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void numbersAsDoubles(WireJson& json)
