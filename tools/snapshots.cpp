@@ -193,8 +193,21 @@ int main(int argc, char** argv)
     DemoLedger::fill(app.store()->context(), 300, Clock::now());
     app.store()->context().save();
 
-    std::vector<Shot> shots{{QStringLiteral("home"), QString(), QString(), {}},
-                            {QStringLiteral("home-end"), QStringLiteral("scroll"), QString(), {}}};
+    // The home screen as a user who synced a moment ago sees it; the demo server is not there, so
+    // its own run ends first and its failure is then replaced.
+    const auto justSynced = [&account, &preferences](QQuickWindow& window) {
+        while (account.isBusy())
+            settle(window);
+        preferences.setInstant(account.pushKey(), Clock::now());
+        account.setLastSyncAt(Clock::now() - std::chrono::minutes(2));
+        account.setLastSyncError(std::nullopt);
+    };
+    const auto forgetSync = [&account, &preferences] {
+        preferences.remove(account.pushKey());
+        account.setLastSyncAt(std::nullopt);
+    };
+    std::vector<Shot> shots{{QStringLiteral("home"), QString(), QString(), {}, {}, justSynced, forgetSync},
+                            {QStringLiteral("home-end"), QStringLiteral("scroll"), QString(), {}, {}, justSynced, forgetSync}};
     for (const char* screen : {"WatchAccountsView", "WatchAnalyticsView", "WatchTransactionsView", "WatchBudgetsView",
                                "WatchCategoriesView", "WatchBalanceAdjustmentView", "WatchSettingsView"})
         shots.push_back({QString::fromLatin1(screen).mid(5).chopped(4).toLower(), QStringLiteral("push"),
