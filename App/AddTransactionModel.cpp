@@ -1,8 +1,11 @@
 #include "App/AddTransactionModel.h"
 
+#include "App/BudgetsModel.h"
+#include "App/HomeScreenModel.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "Utilities/CurrencyFormatting.h"
+#include "Utilities/FinanceCalculations.h"
 #include "Utilities/Money.h"
 #include "Views/Components/PaletteColors.h"
 
@@ -32,7 +35,14 @@ QString labelOf(const FinanceCategory& category)
 AddTransactionModel::AddTransactionModel(QObject* parent)
     : ScreenModel(parent),
       m_customCategories(queries().fetch(FetchDescriptor<CustomCategory>{{}, {SortKey{"createdAt", true}}})),
-      m_accounts(queries().fetch(FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true, true}}}))
+      m_accounts(queries().fetch(FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true, true}}})),
+      m_budgets(queries().fetch<MonthlyBudget>()),
+      m_monthOperations(queries().add<LiveQuery<FinanceTransaction>>([this](RecordContext& context) {
+          m_month = HomeScreenModel::monthInterval(Clock::now());
+          return std::make_unique<LiveQuery<FinanceTransaction>>(
+              context, FetchDescriptor<FinanceTransaction>{
+                           {Condition::atLeast("date", m_month.start), Condition::lessThan("date", m_month.end)}});
+      }))
 {
     connect(&queries(), &ScreenQueries::changed, this, &AddTransactionModel::choicesChanged);
     connect(this, &AddTransactionModel::choicesChanged, this, &AddTransactionModel::updateChoiceModels);
@@ -40,6 +50,8 @@ AddTransactionModel::AddTransactionModel(QObject* parent)
     connect(this, &ScreenModel::accountStateChanged, this, &AddTransactionModel::choicesChanged);
     connect(this, &AddTransactionModel::formChanged, this, &AddTransactionModel::amountShownChanged);
     connect(this, &AddTransactionModel::choicesChanged, this, &AddTransactionModel::amountShownChanged);
+    connect(this, &AddTransactionModel::formChanged, this, &AddTransactionModel::updateBudgetEffect);
+    connect(this, &AddTransactionModel::choicesChanged, this, &AddTransactionModel::updateBudgetEffect);
     resetForm();
     updateChoiceModels();
 }
@@ -346,6 +358,56 @@ bool AddTransactionModel::save()
     created->setSyncID(id.toString(QUuid::WithoutBraces).toLower());
     store()->context().insert(created);
     return true;
+}
+
+std::optional<BudgetUsage> AddTransactionModel::budgetUsage() const
+{
+    if (m_kind != TransactionKind::expense || isBalanceAdjustment() || !m_budgets || !m_monthOperations
+        || !FinanceCalculations::detail::inPeriod(m_month, m_date))
+        return std::nullopt;
+    std::optional<double> limit;
+    for (const auto& budget : BudgetsModel::current(m_budgets->results(), m_month)) {
+        if (budget->categoryName() == m_categoryName && BudgetUsage::of(budget->limit(), 0)) {
+            limit = budget->limit();
+            break;
+        }
+    }
+    if (!limit)
+        return std::nullopt;
+
+    // The operation as saving would book it: an edit keeps its account and currency unless the account changed.
+    std::optional<QString> accountValue = m_accountID.isEmpty() ? std::nullopt : std::optional<QString>(m_accountID);
+    std::optional<QString> currencyValue = serverSupportsAccounts() ? std::optional<QString>(effectiveCurrency()) : std::nullopt;
+    if (m_record && accountValue == m_record->accountID())
+        currencyValue = m_record->currency();
+    const auto pending = std::make_shared<FinanceTransaction>(
+        m_record ? m_record->id() : QUuid(), static_cast<double>(Money::cents(m_amount)) / 100.0, m_date, QString(), m_categoryName,
+        QString(), QString(), QString(), false, TransactionKind::expense, accountValue, currencyValue, Instant{});
+    const std::vector<std::shared_ptr<FinanceTransaction>> alone{pending};
+    if (!FinanceCalculations::summary(alone, m_month, context()).missing.empty())
+        return std::nullopt;
+
+    std::vector<std::shared_ptr<FinanceTransaction>> operations{pending};
+    for (const auto& operation : m_monthOperations->results())
+        if (operation->categoryName() == m_categoryName && operation != m_record)
+            operations.push_back(operation);
+    std::int64_t spent = 0;
+    for (const CategorySpending& row : FinanceCalculations::spendingByCategory(operations, m_month, context()))
+        if (row.name == m_categoryName)
+            spent = Money::cents(row.amount);
+    return BudgetUsage::of(*limit, spent);
+}
+
+void AddTransactionModel::updateBudgetEffect()
+{
+    const auto usage = budgetUsage();
+    const QString text = usage ? usage->text(context().converter().base()) : QString();
+    const bool over = usage && usage->isOver();
+    if (text == m_budgetEffect && over == m_budgetEffectIsOver)
+        return;
+    m_budgetEffect = text;
+    m_budgetEffectIsOver = over;
+    Q_EMIT budgetEffectChanged();
 }
 
 void AddTransactionModel::updateChoiceModels()

@@ -6,7 +6,10 @@
 #include "Models/FinanceAccount.h"
 #include "Models/FinanceCategory.h"
 #include "Models/FinanceTransaction.h"
+#include "Models/MonthlyBudget.h"
+#include "Platform/DateInterval.h"
 #include "Platform/RecordStore/LiveQuery.h"
+#include "Utilities/BudgetUsage.h"
 
 #include <QDateTime>
 #include <QString>
@@ -66,6 +69,10 @@ class AddTransactionModel : public ScreenModel {
     Q_PROPERTY(QString categoryEmoji READ categoryEmoji NOTIFY choicesChanged)
     Q_PROPERTY(QString categoryIcon READ categoryIcon NOTIFY choicesChanged)
     Q_PROPERTY(QString categoryTint READ categoryTint NOTIFY choicesChanged)
+
+    // What this operation leaves of its category's limit this month; empty when it counts against none.
+    Q_PROPERTY(QString budgetEffect READ budgetEffect NOTIFY budgetEffectChanged)
+    Q_PROPERTY(bool budgetEffectIsOver READ budgetEffectIsOver NOTIFY budgetEffectChanged)
 
     Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
 
@@ -136,6 +143,13 @@ public:
     QString effectiveCurrency() const;
     std::vector<FinanceCategory> categories() const;
     bool canSave() const { return m_amount > 0; }
+    // This month's limit of the chosen category and its spending once this operation is saved as the
+    // form stands, counted as the budgets screen counts it; the edited operation counts once, as it
+    // is now. Absent for income, a balance adjustment, a day outside this month, a category without
+    // a limit, or an amount whose currency has no rate.
+    std::optional<BudgetUsage> budgetUsage() const;
+    const QString& budgetEffect() const { return m_budgetEffect; }
+    bool budgetEffectIsOver() const { return m_budgetEffectIsOver; }
     // The choice the pickers mark: the account ignoring case, the category by exact name; -1 for none.
     int selectedAccountIndex() const;
     QString accountTitle() const;
@@ -160,6 +174,7 @@ Q_SIGNALS:
     void formChanged();
     void choicesChanged();
     void amountShownChanged();
+    void budgetEffectChanged();
 
 protected:
     void storeAttached() override;
@@ -170,11 +185,16 @@ private:
     void setAmountText(const QString& text);
     void updateChoiceModels();
     std::optional<FinanceCategory> selectedCategory() const;
+    void updateBudgetEffect();
 
     QString m_transactionID;
     std::shared_ptr<FinanceTransaction> m_record;
     ScreenQueries::Handle<LiveQuery<CustomCategory>> m_customCategories;
     ScreenQueries::Handle<LiveQuery<FinanceAccount>> m_accounts;
+    ScreenQueries::Handle<LiveQuery<MonthlyBudget>> m_budgets;
+    // This month's operations, and the month they were asked for.
+    ScreenQueries::Handle<LiveQuery<FinanceTransaction>> m_monthOperations;
+    DateInterval m_month{};
 
     TransactionKind m_kind = TransactionKind::expense;
     QString m_amountText;
@@ -185,4 +205,6 @@ private:
     QString m_accountID;
     ChoiceListModel m_accountChoiceModel;
     ChoiceListModel m_categoryModel;
+    QString m_budgetEffect;
+    bool m_budgetEffectIsOver = false;
 };

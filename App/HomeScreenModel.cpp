@@ -1,5 +1,6 @@
 #include "App/HomeScreenModel.h"
 
+#include "App/BudgetsModel.h"
 #include "Models/CustomCategory.h"
 #include "Models/FinanceCategory.h"
 #include "Models/MonthlyBudget.h"
@@ -47,6 +48,7 @@ HomeScreenModel::HomeScreenModel(QObject* parent)
           [this](LiveRows<TransferValues>&) { recomputeLater(); })),
       // The newest few straight from the date index.
       m_newest(queries().fetch(FetchDescriptor<FinanceTransaction>{{}, {SortKey{"date", false}}, recentCount})),
+      m_budgets(queries().fetch<MonthlyBudget>()),
       m_periodicSync([this]() -> QCoro::Task<> {
           // Evaluated when each run starts: the store and client of that moment.
           if (account() && store())
@@ -180,6 +182,9 @@ void HomeScreenModel::recompute()
     m_incomeText = formattedCurrency(summary.income, base);
     m_expenseText = formattedCurrency(summary.expense, base);
     m_missingRateWarning = context.missingRateWarning(missingRates(total, summary)).value_or(QString());
+    m_overspentCount = m_budgets ? BudgetsModel::overspentCount(BudgetsModel::current(m_budgets->results(), month),
+                                                                [this](const QString& name) { return m_figures.spentCents(name); })
+                                 : 0;
 
     if (m_syncStateDue)
         recomputeSyncState();

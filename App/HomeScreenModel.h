@@ -7,6 +7,7 @@
 #include "Models/DisplayColor.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
+#include "Models/MonthlyBudget.h"
 #include "Platform/DateInterval.h"
 #include "Models/TransactionValues.h"
 #include "Models/TransferValues.h"
@@ -50,6 +51,8 @@ class HomeScreenModel : public ScreenModel {
     // Maps with "categoryName", "systemName", "emoji", "tint" (a PaletteColors token), "amountText", "isIncome",
     // "unsent" (changed here and not yet accepted by the server).
     Q_PROPERTY(QVariantList recentTransactions READ recentTransactions NOTIFY figuresChanged)
+    // The categories spent above their limit this month: the budgets entry's badge, none at 0.
+    Q_PROPERTY(int overspentCount READ overspentCount NOTIFY figuresChanged)
 
     // The sync line under the title; not shown while signed out.
     Q_PROPERTY(bool showsSyncLine READ showsSyncLine NOTIFY syncStateChanged)
@@ -77,6 +80,7 @@ public:
     const QString& incomeText() const { return m_incomeText; }
     const QString& expenseText() const { return m_expenseText; }
     const QVariantList& recentTransactions() const { return m_recent; }
+    int overspentCount() const { return m_overspentCount; }
 
     const MoneyTotal& total() const { return m_figures.total(); }
     const FinancePeriodSummary& monthSummary() const { return m_figures.summary(); }
@@ -122,6 +126,7 @@ private:
     ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
     ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
     ScreenQueries::Handle<LiveQuery<FinanceTransaction>> m_newest;
+    ScreenQueries::Handle<LiveQuery<MonthlyBudget>> m_budgets;
     // The operations that changed since the figures were last brought up to date.
     std::vector<TransactionValues> m_removedSinceRefresh;
     std::vector<TransactionValues> m_addedSinceRefresh;
@@ -134,6 +139,7 @@ private:
     QString m_incomeText;
     QString m_expenseText;
     QVariantList m_recent;
+    int m_overspentCount = 0;
 
     PeriodicSync m_periodicSync;
 

@@ -16,15 +16,23 @@ struct TextTable {
     std::deque<std::optional<QString>> texts{std::nullopt};
     std::deque<std::string> utf8;
     std::unordered_map<std::string_view, std::uint32_t> numbers;
+    // Long runs of rows repeat the same text: the last one answers without hashing.
+    std::string_view lastKey;
+    std::uint32_t lastNumber = 0;
 
     std::uint32_t number(std::string_view key, const QString& text)
     {
-        if (const auto found = numbers.find(key); found != numbers.end())
-            return found->second;
-        const auto next = std::uint32_t(texts.size());
-        texts.emplace_back(text.isNull() ? QString::fromUtf8(key.data(), qsizetype(key.size())) : text);
-        numbers.emplace(utf8.emplace_back(key), next);
-        return next;
+        if (lastNumber != 0 && key == lastKey)
+            return lastNumber;
+        auto found = numbers.find(key);
+        if (found == numbers.end()) {
+            const auto next = std::uint32_t(texts.size());
+            texts.emplace_back(text.isNull() ? QString::fromUtf8(key.data(), qsizetype(key.size())) : text);
+            found = numbers.emplace(utf8.emplace_back(key), next).first;
+        }
+        lastKey = found->first;
+        lastNumber = found->second;
+        return lastNumber;
     }
 };
 
@@ -34,7 +42,22 @@ TextTable& table()
     return shared;
 }
 
+// Category names apart from account ids and currencies; an empty cell reads as the record's
+// default, the empty name.
+TextTable& categoryNames()
+{
+    static TextTable shared;
+    return shared;
+}
+
+std::uint32_t nameNumberOf(const SqliteStatement& stmt, int column)
+{
+    return categoryNames().number(stmt.isNull(column) ? std::string_view() : stmt.utf8(column), QString());
+}
+
 } // namespace
+
+static_assert(sizeof(TransactionValues) <= 32, "a long history keeps one of these per operation");
 
 const std::optional<QString>& TransactionValues::text(std::uint32_t number) { return table().texts[number]; }
 
@@ -46,6 +69,12 @@ std::uint32_t TransactionValues::numberOf(const std::optional<QString>& text)
     return table().number(std::string_view(utf8.constData(), std::size_t(utf8.size())), *text);
 }
 
+std::uint32_t TransactionValues::categoryNameNumber(const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    return categoryNames().number(std::string_view(utf8.constData(), std::size_t(utf8.size())), name);
+}
+
 std::uint32_t TransactionValues::numberOf(const SqliteStatement& stmt, int column)
 {
     if (stmt.isNull(column))
@@ -54,15 +83,16 @@ std::uint32_t TransactionValues::numberOf(const SqliteStatement& stmt, int colum
 }
 
 TransactionValues::TransactionValues(double amount, Instant date, TransactionKind kind, bool isBalanceAdjustment,
-                                     const std::optional<QString>& accountID, const std::optional<QString>& currency)
-    : m_cents(Money::cents(amount)), m_date(date), m_accountID(numberOf(accountID)), m_currency(numberOf(currency)), m_kind(kind),
-      m_isBalanceAdjustment(isBalanceAdjustment)
+                                     const std::optional<QString>& accountID, const std::optional<QString>& currency,
+                                     const QString& categoryName)
+    : m_cents(Money::cents(amount)), m_date(date), m_accountID(numberOf(accountID)), m_currency(numberOf(currency)),
+      m_categoryName(categoryNameNumber(categoryName)), m_kind(std::uint8_t(kind)), m_isBalanceAdjustment(isBalanceAdjustment)
 {
 }
 
 TransactionValues::TransactionValues(const FinanceTransaction& transaction)
     : TransactionValues(transaction.amount(), transaction.date(), transaction.kind(), transaction.isBalanceAdjustment(),
-                        transaction.accountID(), transaction.currency())
+                        transaction.accountID(), transaction.currency(), transaction.categoryName())
 {
 }
 
@@ -70,16 +100,18 @@ const RowReading<TransactionValues>& TransactionValues::reading()
 {
     static const RowReading<TransactionValues> reading{
         &FinanceTransaction::entityDescription,
-        {"amount", "date", "kindRawValue", "isBalanceAdjustment", "accountID", "currency"},
+        {"amount", "date", "kindRawValue", "isBalanceAdjustment", "accountID", "currency", "categoryName"},
         [](const SqliteStatement& stmt, int first) {
             TransactionValues values;
             values.m_cents = Money::cents(stmt.real(first));
             // Empty cells read as the record's declared defaults, as a loaded record has them.
             values.m_date = stmt.isNull(first + 1) ? Clock::now() : Instants::fromMicros(stmt.int64(first + 1));
-            values.m_kind = !stmt.isNull(first + 2) && stmt.utf8(first + 2) == "income" ? TransactionKind::income : TransactionKind::expense;
+            values.m_kind = std::uint8_t(!stmt.isNull(first + 2) && stmt.utf8(first + 2) == "income" ? TransactionKind::income
+                                                                                                    : TransactionKind::expense);
             values.m_isBalanceAdjustment = stmt.int64(first + 3) != 0;
             values.m_accountID = numberOf(stmt, first + 4);
             values.m_currency = numberOf(stmt, first + 5);
+            values.m_categoryName = nameNumberOf(stmt, first + 6);
             return values;
         },
         [](const Record& record) { return TransactionValues(static_cast<const FinanceTransaction&>(record)); }};

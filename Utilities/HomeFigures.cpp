@@ -2,7 +2,10 @@
 
 #include "Utilities/FinanceCalculations.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -13,6 +16,22 @@ constexpr __int128 kSafeMagnitude = __int128(1) << 61;
 bool safe(__int128 value) { return value > -kSafeMagnitude && value < kSafeMagnitude; }
 
 std::int64_t centsOf(double majorUnits) { return std::llround(majorUnits * 100.0); }
+
+// What an operation adds to its category's spending in `period`: nothing unless it is an expense
+// that is no balance adjustment; in the base currency, nothing without a rate.
+bool spends(const TransactionValues& entry, const DateInterval& period)
+{
+    return FinanceCalculations::detail::inPeriod(period, entry.date()) && !entry.isBalanceAdjustment()
+        && entry.kind() == TransactionKind::expense;
+}
+
+std::int64_t spentInBase(const TransactionValues& entry, FinanceCalculations::detail::CurrencyMemo& memo)
+{
+    std::int64_t cents = 0;
+    std::set<QString> ignored;
+    memo.addInBase(cents, ignored, entry.cents(), entry);
+    return cents;
+}
 
 } // namespace
 
@@ -25,6 +44,24 @@ void HomeFigures::recompute(const std::vector<TransactionValues>& transactions, 
     m_expenseCents = centsOf(m_summary.expense);
     m_period = period;
     m_valid = safe(m_total.cents) && safe(m_incomeCents) && safe(m_expenseCents);
+
+    m_spentCents.clear();
+    FinanceCalculations::detail::CurrencyMemo memo(context);
+    std::set<QString> ignored;
+    for (const TransactionValues& entry : transactions) {
+        if (!spends(entry, period))
+            continue;
+        if (entry.categoryNameNumber() >= m_spentCents.size())
+            m_spentCents.resize(std::size_t(entry.categoryNameNumber()) + 1, 0);
+        memo.addInBase(m_spentCents[entry.categoryNameNumber()], ignored, entry.cents(), entry);
+    }
+    m_valid = m_valid && std::all_of(m_spentCents.begin(), m_spentCents.end(), safe);
+}
+
+std::int64_t HomeFigures::spentCents(const QString& categoryName) const
+{
+    const std::uint32_t number = TransactionValues::categoryNameNumber(categoryName);
+    return number < m_spentCents.size() ? m_spentCents[number] : 0;
 }
 
 bool HomeFigures::follow(const std::vector<TransactionValues>& removed, const std::vector<TransactionValues>& added,
@@ -46,6 +83,28 @@ bool HomeFigures::follow(const std::vector<TransactionValues>& removed, const st
     const __int128 expense = __int128(m_expenseCents) - centsOf(outOfPeriod.expense) + centsOf(intoPeriod.expense);
     if (!safe(total) || !safe(income) || !safe(expense) || !safe(in.cents) || !safe(out.cents))
         return false;
+
+    // The few categories these operations move, with their sums after the move.
+    std::map<std::uint32_t, __int128> spent;
+    FinanceCalculations::detail::CurrencyMemo memo(context);
+    const auto move = [&](const TransactionValues& entry, int sign) {
+        if (!spends(entry, period))
+            return;
+        const std::uint32_t number = entry.categoryNameNumber();
+        const auto at = spent.try_emplace(number, number < m_spentCents.size() ? m_spentCents[number] : 0).first;
+        at->second += sign * __int128(spentInBase(entry, memo));
+    };
+    for (const TransactionValues& entry : removed)
+        move(entry, -1);
+    for (const TransactionValues& entry : added)
+        move(entry, 1);
+    if (!std::all_of(spent.begin(), spent.end(), [](const auto& sum) { return safe(sum.second); }))
+        return false;
+    for (const auto& [number, sum] : spent) {
+        if (number >= m_spentCents.size())
+            m_spentCents.resize(std::size_t(number) + 1, 0);
+        m_spentCents[number] = std::int64_t(sum);
+    }
 
     m_total.cents = std::int64_t(total);
     m_total.missing.insert(in.missing.begin(), in.missing.end());

@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-// The home screen's two figures, the total balance and one period's summary, kept from the
-// finance calculations over the operations' plain values. After a few operations changed, the
-// figures move by those operations alone instead of being summed again over the whole history.
+// The home screen's figures, the total balance, one period's summary and the period's spending per
+// category name, kept from the finance calculations over the operations' plain values. After a few
+// operations changed, the figures move by those operations alone instead of being summed again over
+// the whole history.
 class HomeFigures {
 public:
     void recompute(const std::vector<TransactionValues>& transactions, const std::vector<TransferValues>& transfers,
@@ -30,12 +31,17 @@ public:
 
     const MoneyTotal& total() const { return m_total; }
     const FinancePeriodSummary& summary() const { return m_summary; }
+    // The period's expenses of the category with exactly this name in whole cents of the base
+    // currency, as spending by category counts them (operations without a rate left out).
+    std::int64_t spentCents(const QString& categoryName) const;
 
 private:
     MoneyTotal m_total;
     FinancePeriodSummary m_summary;
     std::int64_t m_incomeCents = 0;
     std::int64_t m_expenseCents = 0;
+    // By category name number.
+    std::vector<std::int64_t> m_spentCents;
     DateInterval m_period{};
     bool m_valid = false;
 };

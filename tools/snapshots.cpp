@@ -5,6 +5,8 @@
 //   tallisk-snapshots --fill-store COUNT    fills the personal store under XDG_DATA_HOME with a
 //                                           COUNT-operation demo ledger and exits (start-up benchmark)
 
+#include "App/AddTransactionModel.h"
+#include "Models/FinanceCategory.h"
 #include "App/AppSetup.h"
 #include "App/AnalyticsModel.h"
 #include "App/BalanceAdjustmentModel.h"
@@ -98,8 +100,8 @@ QQuickItem* visibleItem(QQuickWindow& window, const QString& name)
     return found;
 }
 
-// Scrolls the page on top to its end (1) or back to its start (0).
-void scrollToEnd(QQuickWindow& window, qreal fraction)
+// The scrolling area of the page on top.
+QQuickItem* topFlickable(QQuickWindow& window)
 {
     std::function<QQuickItem*(QQuickItem*)> lastPage = [&](QQuickItem* item) -> QQuickItem* {
         QQuickItem* found = item->isVisible() && item->objectName() == QLatin1String("pageFlickable") ? item : nullptr;
@@ -108,10 +110,29 @@ void scrollToEnd(QQuickWindow& window, qreal fraction)
                 found = inner;
         return found;
     };
-    if (QQuickItem* flickable = lastPage(window.contentItem())) {
+    return lastPage(window.contentItem());
+}
+
+// Scrolls the page on top to its end (1) or back to its start (0).
+void scrollToEnd(QQuickWindow& window, qreal fraction)
+{
+    if (QQuickItem* flickable = topFlickable(window)) {
         const qreal most = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
         flickable->setProperty("contentY", most * fraction);
     }
+}
+
+// Scrolls the page on top so that the shown item of that name stands in the middle of the screen.
+void scrollToMiddle(QQuickWindow& window, const QString& name)
+{
+    QQuickItem* flickable = topFlickable(window);
+    QQuickItem* item = visibleItem(window, name);
+    auto* content = flickable ? flickable->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!item || !content)
+        return;
+    const qreal middle = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+    const qreal most = std::max<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", std::clamp(middle - flickable->height() / 2, 0.0, most));
 }
 
 // The screen model of the visible page of that name: the topmost when pages of that name are stacked.
@@ -277,6 +298,35 @@ int main(int argc, char** argv)
     shots.push_back({QStringLiteral("budget-editor-keypad"), QStringLiteral("sheet"), QStringLiteral("WatchBudgetEditor"), {},
                      QStringLiteral("limitRow0"), {}, [&] { DemoLedger::removeBudgets(app.store()->context()); }});
     shots.push_back({QStringLiteral("add-form"), QStringLiteral("sheet-form"), QStringLiteral("WatchAddTransactionView"), {}});
+    // A new expense against the demo's limit of its category, within it and beyond it, and the
+    // home screen's count of the categories spent beyond their limits.
+    const auto typedExpense = [&](const QString& category, double amount) {
+        return [&app, category, amount](QQuickWindow& window) {
+            DemoLedger::addBudgets(app.store()->context(), Clock::now());
+            // The keypad a new operation opens with, put away.
+            if (QObject* sheet = findByName(window, QStringLiteral("sheetStack")))
+                QMetaObject::invokeMethod(sheet, "pop");
+            settle(window);
+            if (auto* form = shownModel<AddTransactionModel>(window, QStringLiteral("WatchAddTransactionView"))) {
+                form->setCategoryName(category);
+                form->setAmount(amount);
+            }
+            settle(window);
+            scrollToMiddle(window, QStringLiteral("budgetEffect"));
+        };
+    };
+    const auto withoutBudgets = [&app] { DemoLedger::removeBudgets(app.store()->context()); };
+    shots.push_back({QStringLiteral("add-budget-within"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"), {}, {},
+                     typedExpense(FinanceCategory::expenseCategories()[1].name, 250), withoutBudgets});
+    shots.push_back({QStringLiteral("add-budget-over"), QStringLiteral("sheet"), QStringLiteral("WatchAddTransactionView"), {}, {},
+                     typedExpense(FinanceCategory::expenseCategories()[0].name, 4800), withoutBudgets});
+    shots.push_back({QStringLiteral("home-overspent"), QString(), QString(), {}, {},
+                     [&app](QQuickWindow& window) {
+                         DemoLedger::addBudgets(app.store()->context(), Clock::now());
+                         settle(window);
+                         scrollToMiddle(window, QStringLiteral("entryBudgets"));
+                     },
+                     withoutBudgets});
     shots.push_back({QStringLiteral("add-categories"), QStringLiteral("sheet-form"), QStringLiteral("WatchAddTransactionView"), {},
                      QStringLiteral("categoryRow")});
     shots.push_back({QStringLiteral("add-date"), QStringLiteral("sheet-form"), QStringLiteral("WatchAddTransactionView"), {},

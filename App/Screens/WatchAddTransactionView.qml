@@ -127,6 +127,17 @@ WatchScrollPage {
         onClicked: page.navigation.push(categoryPicker, {})
     }
 
+    // What this expense leaves of its category's limit this month.
+    WatchText {
+        objectName: "budgetEffect"
+        visible: form.budgetEffect !== ""
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: form.budgetEffect
+        textStyle: "caption2"
+        color: form.budgetEffectIsOver ? Theme.expenseText : Theme.secondaryText
+    }
+
     FormRow {
         objectName: "dateRow"
         width: parent.width

@@ -190,6 +190,7 @@ WatchScrollPage {
                 width: entries.width
                 text: modelData.text
                 systemName: modelData.symbol
+                badgeCount: modelData.screen === "WatchBudgetsView" ? home.overspentCount : 0
                 onClicked: page.navigation.push(Qt.resolvedUrl(modelData.screen + ".qml"), {})
             }
         }

@@ -45,6 +45,8 @@ struct Condition {
     template <class T>
     static Condition atMost(std::string column, const T& value) { return {std::move(column), Op::LessOrEqual, sqlValue(value)}; }
     template <class T>
+    static Condition lessThan(std::string column, const T& value) { return {std::move(column), Op::Less, sqlValue(value)}; }
+    template <class T>
     static Condition greaterThan(std::string column, const T& value) { return {std::move(column), Op::Greater, sqlValue(value)}; }
 };
 

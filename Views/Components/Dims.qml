@@ -92,6 +92,9 @@ QtObject {
     readonly property real badgeEmoji: pt(17)
     readonly property real badgeContainer: pt(30)
     readonly property real badgeFreeMargin: pt(12)
+    // A count on a navigation entry.
+    readonly property real countBadgeHeight: pt(20)
+    readonly property real countBadgePaddingX: pt(6)
 
     // Icons inside labels and buttons.
     readonly property real iconSmall: pt(13)

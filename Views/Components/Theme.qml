@@ -138,7 +138,9 @@ QtObject {
         { role: "toggle label", text: primaryText, on: surface, large: false },
         { role: "income figure", text: incomeText, on: surface, large: false },
         { role: "pressed sync line", text: secondaryText, on: surfacePressed, large: false },
-        { role: "pressed sync failure", text: errorText, on: surfacePressed, large: false }
+        { role: "pressed sync failure", text: errorText, on: surfacePressed, large: false },
+        { role: "count badge", text: onFill, on: expenseFill, large: false },
+        { role: "exceeded limit", text: expenseText, on: background, large: false }
     ]
 
     // The type scale, in points of the reference screen.

@@ -1,12 +1,15 @@
 #include "App/AddTransactionModel.h"
 #include "App/CurrencyContextProvider.h"
 #include "Models/CustomCategory.h"
+#include "Models/ExchangeRate.h"
 #include "Models/FinanceAccount.h"
+#include "Models/MonthlyBudget.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "tests/unit/app/AppTestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -390,6 +393,129 @@ TEST_F(AddTransactionModelTest, TheDatePickerChangesTheDayAndKeepsTheTimeOfDay)
                                 + std::chrono::microseconds(250));
     ASSERT_TRUE(form->save());
     EXPECT_EQ(record->date(), form->date());
+}
+
+// The budget line: this month's limit of the chosen category against its spending with this operation.
+class BudgetEffectTest : public AddTransactionModelTest {
+protected:
+    void SetUp() override
+    {
+        AddTransactionModelTest::SetUp();
+        addBudget(QStringLiteral("Продукты"), 5000);
+        addBudget(QStringLiteral("Дом"), 0);
+        addBudget(QStringLiteral("Кафе"), 100, may - std::chrono::hours(24 * 30));
+        spentEarlier = addTransaction(2000, Clock::now() - std::chrono::hours(30), TransactionKind::expense, QStringLiteral("Продукты"));
+        addTransaction(1000, Clock::now() - std::chrono::hours(5), TransactionKind::expense, QStringLiteral("Продукты"));
+        addTransaction(9000, may - std::chrono::seconds(1), TransactionKind::expense, QStringLiteral("Продукты"));
+        addTransaction(400, Clock::now() - std::chrono::hours(5), TransactionKind::income, QStringLiteral("Продукты"));
+        auto adjustment = addTransaction(600, Clock::now() - std::chrono::hours(5), TransactionKind::expense, QStringLiteral("Продукты"));
+        adjustment->setIsBalanceAdjustment(true);
+        auto rate = std::make_shared<ExchangeRate>(QStringLiteral("rate-usd"), Clock::now());
+        rate->setFrom(QStringLiteral("USD"));
+        rate->setTo(QStringLiteral("RUB"));
+        rate->setRate(QStringLiteral("90.5"));
+        rate->setDate(Clock::now() - std::chrono::hours(1));
+        context().insert(rate);
+        addAccount(QStringLiteral("acc-usd"), QStringLiteral("Доллары"), QStringLiteral("USD"));
+        addAccount(QStringLiteral("acc-eur"), QStringLiteral("Евро"), QStringLiteral("EUR"));
+    }
+
+    void addBudget(const QString& name, double limit, Instant monthStart = may)
+    {
+        auto budget = std::make_shared<MonthlyBudget>(QUuid::createUuid(), name, QStringLiteral("cart.fill"), QString(), limit,
+                                                      monthStart, Clock::now());
+        context().insert(budget);
+    }
+
+    // Amounts as the locale writes them, with no-break spaces.
+    static QString money(const char* text) { return QString::fromUtf8(text).replace(u' ', u'\u00a0'); }
+    static QString remains(const char* left, const char* limit)
+    {
+        return QStringLiteral("Останется ") + money(left) + QStringLiteral(" из ") + money(limit);
+    }
+    static QString exceeded(const char* by) { return QStringLiteral("Превышение ") + money(by); }
+
+    // 1 May 2024, 00:00 in Moscow.
+    static constexpr Instant may = Instant(std::chrono::seconds(1714510800));
+    std::shared_ptr<FinanceTransaction> spentEarlier;
+};
+
+TEST_F(BudgetEffectTest, ShowsWhatStaysOfTheLimitOrHowFarItIsExceeded)
+{
+    struct Case {
+        const char* what;
+        bool income;
+        const char* category;
+        double amount;
+        QString accountID;
+        Instant date;
+        QString effect;
+        bool over;
+    };
+    const Instant today = Clock::now();
+    // 3,000 of the 5,000 are spent this month already.
+    const Case cases[] = {
+        {"no limit", false, "Транспорт", 100, {}, today, {}, false},
+        {"a limit of 0", false, "Дом", 100, {}, today, {}, false},
+        {"last month's limit only", false, "Кафе", 100, {}, today, {}, false},
+        {"nothing typed", false, "Продукты", 0, {}, today, remains("2 000 ₽", "5 000 ₽"), false},
+        {"under", false, "Продукты", 750, {}, today, remains("1 250 ₽", "5 000 ₽"), false},
+        {"exactly the limit", false, "Продукты", 2000, {}, today, remains("0 ₽", "5 000 ₽"), false},
+        {"over", false, "Продукты", 2350, {}, today, exceeded("350 ₽"), true},
+        {"a cent over", false, "Продукты", 2000.01, {}, today, exceeded("0,01 ₽"), true},
+        // 10.01 dollars at 90.5 are 905.905 roubles, booked as 905.91.
+        {"dollars", false, "Продукты", 10.01, QStringLiteral("acc-usd"), today,
+         remains("1 094,09 ₽", "5 000 ₽"), false},
+        {"a currency without a rate", false, "Продукты", 10, QStringLiteral("acc-eur"), today, {}, false},
+        {"income", true, "Продукты", 100, {}, today, {}, false},
+        {"a day of last month", false, "Продукты", 100, {}, may - std::chrono::hours(1), {}, false},
+    };
+    ServerAccountStore& client = account(true, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = open(client);
+        form->setIncome(c.income);
+        form->setCategoryName(QString::fromUtf8(c.category));
+        form->setAccountID(c.accountID);
+        form->setDateInstant(c.date);
+        form->setAmount(c.amount);
+
+        EXPECT_EQ(form->budgetEffect(), c.effect);
+        EXPECT_EQ(form->budgetEffectIsOver(), c.over);
+    }
+}
+
+TEST_F(BudgetEffectTest, AnEditedOperationCountsOnceAtItsNewAmount)
+{
+    auto form = open(account(), spentEarlier);
+    QSignalSpy changes(form.get(), &AddTransactionModel::budgetEffectChanged);
+
+    EXPECT_EQ(form->budgetEffect(), remains("2 000 ₽", "5 000 ₽"));
+
+    form->deleteBackward();
+    EXPECT_EQ(form->budgetEffect(), remains("3 800 ₽", "5 000 ₽"));
+    form->typeDigit(5);
+    EXPECT_EQ(form->budgetEffect(), remains("1 995 ₽", "5 000 ₽"));
+    form->typeDigit(0);
+    EXPECT_EQ(form->budgetEffect(), exceeded("16 050 ₽"));
+    EXPECT_TRUE(form->budgetEffectIsOver());
+    EXPECT_EQ(changes.count(), 3);
+
+    form->setCategoryName(QStringLiteral("Транспорт"));
+    EXPECT_TRUE(form->budgetEffect().isEmpty());
+}
+
+TEST_F(BudgetEffectTest, FollowsALimitSetWhileTheFormIsOpen)
+{
+    auto form = open(account());
+    form->setCategoryName(QStringLiteral("Транспорт"));
+    form->setAmount(80);
+    ASSERT_TRUE(form->budgetEffect().isEmpty());
+
+    addBudget(QStringLiteral("Транспорт"), 50);
+    finishEventLoopTurn();
+
+    EXPECT_EQ(form->budgetEffect(), exceeded("30 ₽"));
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 #include "Models/FinanceCategory.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
+#include "Platform/HttpClient.h"
 #include "Shared/TalliskPalette.h"
+#include "tests/support/FakeSyncServer.h"
+#include "tests/support/SyncTestSupport.h"
 #include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/app/BudgetTestSupport.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -307,6 +311,93 @@ TEST_F(HomeScreenModelTest, SyncsOnlyWhileActive)
 
     model.setActive(false);
     EXPECT_FALSE(model.periodicSync().isRunning());
+}
+
+// The budgets entry's badge: the same month, limits and spending as the budgets screen.
+class OverspentBadgeTest : public BudgetScreenTest {
+protected:
+    void addRate(const QString& from, const QString& rate)
+    {
+        auto record = std::make_shared<ExchangeRate>(QUuid::createUuid().toString(QUuid::WithoutBraces), Clock::now());
+        record->setFrom(from);
+        record->setTo(QStringLiteral("RUB"));
+        record->setRate(rate);
+        record->setDate(Clock::now() - std::chrono::hours(1));
+        context().insert(record);
+    }
+
+    static Instant anHourAgo() { return Clock::now() - std::chrono::hours(1); }
+};
+
+TEST_F(OverspentBadgeTest, CountsEachCategoryOverItsLimitThisMonthAsLocalOperationsComeAndGo)
+{
+    addBudget(QStringLiteral("Продукты"), 1000);
+    addBudget(QStringLiteral("Продукты"), 900);
+    addBudget(QStringLiteral("Кафе"), 300);
+    addBudget(QStringLiteral("Дом"), 0);
+    addBudget(QStringLiteral("Транспорт"), 100, at(2024, 4, 1));
+    addRate(QStringLiteral("USD"), QStringLiteral("90.5"));
+    addTransaction(900, anHourAgo(), TransactionKind::expense, QStringLiteral("Продукты"));
+    addTransaction(500, anHourAgo(), TransactionKind::expense, QStringLiteral("Дом"));
+    addTransaction(200, at(2024, 5, 10), TransactionKind::expense, QStringLiteral("Транспорт"));
+    addTransaction(400, anHourAgo(), TransactionKind::income, QStringLiteral("Кафе"));
+    addTransaction(1000, at(2024, 4, 30, 23), TransactionKind::expense, QStringLiteral("Кафе"));
+    HomeScreenModel model;
+    attach(model);
+    finishEventLoopTurn();
+
+    // Spent exactly the limit, a limit of 0, last month's limit, income and last month's spending: none over.
+    EXPECT_EQ(model.overspentCount(), 0);
+
+    // Over both of its budgets, yet one category.
+    auto cent = addTransaction(0.01, Clock::now(), TransactionKind::expense, QStringLiteral("Продукты"));
+    finishEventLoopTurn();
+    EXPECT_EQ(model.overspentCount(), 1);
+
+    // 3.32 dollars come to 300.46 roubles; 3.31 to 299.56.
+    auto dollars = addTransaction(3.31, anHourAgo(), TransactionKind::expense, QStringLiteral("Кафе"), QStringLiteral("USD"));
+    finishEventLoopTurn();
+    EXPECT_EQ(model.overspentCount(), 1);
+    dollars->setAmount(3.32);
+    finishEventLoopTurn();
+    EXPECT_EQ(model.overspentCount(), 2);
+
+    context().remove(cent);
+    finishEventLoopTurn();
+    EXPECT_EQ(model.overspentCount(), 1);
+}
+
+TEST_F(OverspentBadgeTest, FollowsAPulledOperationAndAPulledLimit)
+{
+    FakeTalliskServer http;
+    FakeSyncServer server{http};
+    Preferences::standard().setString(ServerAccountStore::serverKey, http.address());
+    ServerAccountStore& client = account(true, 2);
+    auto budget = addBudget(QStringLiteral("Кафе"), 300);
+    addTransaction(250, anHourAgo(), TransactionKind::expense, QStringLiteral("Кафе"));
+    HomeScreenModel model;
+    attach(model);
+    finishEventLoopTurn();
+    ASSERT_EQ(model.overspentCount(), 0);
+
+    server.store(SyncChange{QStringLiteral("transaction"), QUuid::createUuid().toString(QUuid::WithoutBraces), false,
+                            Clock::now(), std::nullopt, std::nullopt,
+                            QByteArray(R"({"amount":60,"date":"2024-05-17T06:00:00Z","note":"","categoryName":"Кафе",)"
+                                       R"("categoryIcon":"cup.and.saucer.fill","categoryEmoji":"","categoryColorName":"auto",)"
+                                       R"("isBalanceAdjustment":false,"kindRawValue":"expense"})")});
+    runTask(client.sync(&context()));
+    finishEventLoopTurn();
+    EXPECT_EQ(model.overspentCount(), 1);
+
+    server.store(SyncChange{QStringLiteral("budget"), budget->wireID(), false, Clock::now() + std::chrono::minutes(1),
+                            std::nullopt, std::nullopt,
+                            QByteArray(R"({"categoryName":"Кафе","categoryIcon":"cart.fill","categoryEmoji":"","limit":400,)"
+                                       R"("monthStart":"2024-04-30T21:00:00Z"})")});
+    runTask(client.sync(&context()));
+    finishEventLoopTurn();
+    EXPECT_DOUBLE_EQ(budget->limit(), 400);
+    EXPECT_EQ(model.overspentCount(), 0);
+    HttpClient::shared().clearConnectionCache();
 }
 
 } // namespace
