@@ -68,6 +68,15 @@ QByteArray dumpText(const Json& json)
     }
 }
 
+// Every number on the wire is a double; one JSON cannot hold is refused.
+double wireNumber(const WireJson& json)
+{
+    const double number = json.get<double>();
+    if (!std::isfinite(number))
+        throw EncodingError("A number that JSON cannot hold (NaN or infinity).");
+    return number;
+}
+
 // A value as it is after passing through JSONValue, built directly: members in byte order of their
 // keys (the plain tree keeps its objects sorted), every number a double.
 nlohmann::json wireForm(const WireJson& json)
@@ -79,12 +88,8 @@ nlohmann::json wireForm(const WireJson& json)
         return json.get<bool>();
     case WireJson::value_t::number_integer:
     case WireJson::value_t::number_unsigned:
-    case WireJson::value_t::number_float: {
-        const double number = json.get<double>();
-        if (!std::isfinite(number))
-            throw EncodingError("A number that JSON cannot hold (NaN or infinity).");
-        return number;
-    }
+    case WireJson::value_t::number_float:
+        return wireNumber(json);
     case WireJson::value_t::string:
         return json.get_ref<const std::string&>();
     case WireJson::value_t::object: {
@@ -148,13 +153,9 @@ public:
             return;
         case WireJson::value_t::number_integer:
         case WireJson::value_t::number_unsigned:
-        case WireJson::value_t::number_float: {
-            const double number = json.get<double>();
-            if (!std::isfinite(number))
-                throw EncodingError("A number that JSON cannot hold (NaN or infinity).");
-            m_serializer.dump(WireJson(number), false, false, 0);
+        case WireJson::value_t::number_float:
+            m_serializer.dump(WireJson(wireNumber(json)), false, false, 0);
             return;
-        }
         case WireJson::value_t::string:
             m_serializer.dump(json, false, false, 0);
             return;
