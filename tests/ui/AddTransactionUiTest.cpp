@@ -52,17 +52,7 @@ TEST_F(AddTransactionUi, CancelClosesTheSheetWithoutWriting)
     EXPECT_FALSE(visibleItem(QStringLiteral("recentHeading")));
 }
 
-class BudgetEffectUi : public AddTransactionUi, public ::testing::WithParamInterface<WatchShape> {
-protected:
-    void typeOnKeypad(std::initializer_list<const char*> keys)
-    {
-        ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_1")) != nullptr; }));
-        for (const char* key : keys)
-            tapInPlace(QString::fromLatin1(key));
-        tapInPlace(QStringLiteral("key_done"));
-        waitForStacks();
-    }
-};
+class BudgetEffectUi : public AddTransactionUi, public ::testing::WithParamInterface<WatchShape> {};
 
 std::string shapeName(const ::testing::TestParamInfo<WatchShape>& info) { return info.param.name; }
 

@@ -225,6 +225,16 @@ protected:
         }
     }
 
+    // Digits typed on the amount keypad, then its done key.
+    void typeOnKeypad(std::initializer_list<const char*> keys)
+    {
+        ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_1")) != nullptr; }));
+        for (const char* key : keys)
+            tapInPlace(QString::fromLatin1(key));
+        tapInPlace(QStringLiteral("key_done"));
+        waitForStacks();
+    }
+
     // A tap where the item is now, as a finger would without scrolling first.
     void tapInPlace(QQuickItem* item)
     {

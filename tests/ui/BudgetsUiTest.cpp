@@ -6,15 +6,6 @@ namespace {
 class BudgetsUi : public AppWindowTest, public ::testing::WithParamInterface<WatchShape> {
 protected:
     bool sheetShown() const { return find(QStringLiteral("navigation"))->property("sheetShown").toBool(); }
-
-    void typeOnKeypad(std::initializer_list<const char*> keys)
-    {
-        ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_1")) != nullptr; }));
-        for (const char* key : keys)
-            tapInPlace(QString::fromLatin1(key));
-        tapInPlace(QStringLiteral("key_done"));
-        waitForStacks();
-    }
 };
 
 std::string shapeName(const ::testing::TestParamInfo<WatchShape>& info) { return info.param.name; }

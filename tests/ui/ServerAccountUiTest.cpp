@@ -1,8 +1,4 @@
-#include "Platform/HttpClient.h"
-#include "Shared/ServerSync/KeychainStore.h"
-#include "Shared/ServerSync/ServerCoding.h"
-#include "tests/support/FakeSyncServer.h"
-#include "tests/ui/AppWindowFixture.h"
+#include "tests/ui/LoopbackWindowFixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,7 +28,7 @@ QString textOutside(QQuickItem* control, QQuickItem* item, qreal top = 0)
     return {};
 }
 
-class ServerAccountUi : public AppWindowTest, public ::testing::WithParamInterface<WatchShape> {
+class ServerAccountUi : public LoopbackWindowTest {
 protected:
     void SetUp() override
     {
@@ -56,26 +52,13 @@ protected:
         http.setHandler(QStringLiteral("/v1/auth/login"), signIn(false));
         http.setResponse(QStringLiteral("/v1/auth/logout"), FakeResponse::json(204, QByteArray()));
     }
-    void TearDown() override
-    {
-        AppWindowTest::TearDown();
-        HttpClient::shared().clearConnectionCache();
-    }
-
     // Signed in to the loopback server at start, offering shared ledgers, with the ledger selected.
     void startSignedIn(const QString& ledgerID, const QString& ledgerName)
     {
-        Preferences::standard().setString(ServerAccountStore::serverKey, http.address());
         Preferences::standard().setBytes(ServerAccountStore::capabilitiesKey, ServerCoding::encode(ServerCapabilities{2, true}));
         Preferences::standard().setString(ServerAccountStore::ledgerIDKey, ledgerID);
         Preferences::standard().setString(ServerAccountStore::ledgerNameKey, ledgerName);
-        auto keychain = std::make_shared<KeychainInMemory>();
-        keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
-                      ServerCoding::encode(ServerSession{QStringLiteral("access"), QStringLiteral("refresh"), Clock::now() + 1h,
-                                                         ServerUser{QStringLiteral("user-1"), QStringLiteral("anna@example.com")}}));
-        app.reset();
-        account = std::make_unique<ServerAccountStore>(Preferences::standard(), keychain);
-        app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
+        LoopbackWindowTest::startSignedIn();
     }
 
     void openServerScreen()
@@ -116,8 +99,6 @@ protected:
         settle(30);
     }
 
-    FakeTalliskServer http;
-    FakeSyncServer server{http};
     QHash<QString, QString> passwords;
 };
 

@@ -1,8 +1,4 @@
-#include "Platform/HttpClient.h"
-#include "Shared/ServerSync/KeychainStore.h"
-#include "Shared/ServerSync/ServerCoding.h"
-#include "tests/support/FakeSyncServer.h"
-#include "tests/ui/AppWindowFixture.h"
+#include "tests/ui/LoopbackWindowFixture.h"
 
 using namespace std::chrono_literals;
 
@@ -10,26 +6,8 @@ using namespace std::chrono_literals;
 // sync server on loopback.
 namespace {
 
-class SyncStatusUi : public AppWindowTest, public ::testing::WithParamInterface<WatchShape> {
+class SyncStatusUi : public LoopbackWindowTest {
 protected:
-    void TearDown() override
-    {
-        AppWindowTest::TearDown();
-        HttpClient::shared().clearConnectionCache();
-    }
-
-    void startSignedIn()
-    {
-        Preferences::standard().setString(ServerAccountStore::serverKey, http.address());
-        auto keychain = std::make_shared<KeychainInMemory>();
-        keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
-                      ServerCoding::encode(ServerSession{QStringLiteral("access"), QStringLiteral("refresh"), Clock::now() + 1h,
-                                                         ServerUser{QStringLiteral("user-1"), QStringLiteral("anna@example.com")}}));
-        app.reset();
-        account = std::make_unique<ServerAccountStore>(Preferences::standard(), keychain);
-        app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
-    }
-
     // The operation named on the home screen's row that carries the visible mark.
     QString nameBesideMark() const
     {
@@ -49,8 +27,6 @@ protected:
         return {};
     }
 
-    FakeTalliskServer http;
-    FakeSyncServer server{http};
 };
 
 TEST_P(SyncStatusUi, MarksAnOperationUntilItIsSentAndOpensTheServerScreen)
@@ -94,6 +70,24 @@ TEST_P(SyncStatusUi, TheOperationsListMarksWhatIsNotSent)
     ASSERT_TRUE(waitFor([&] { return countVisible(QStringLiteral("transactionRow")) == 1; }));
 
     EXPECT_TRUE(waitFor([&] { return countVisible(QStringLiteral("unsentMark")) == 1; }));
+}
+
+// The longest error the line says in short takes two lines and, where the screen opens, stays inside
+// the face: on the round one the circle is narrow under the title.
+TEST_P(SyncStatusUi, ALongErrorStaysOnTheFace)
+{
+    startSignedIn();
+    show(GetParam());
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("syncStatusText")).startsWith(QStringLiteral("Синхронизировано")); }));
+
+    account->setLastSyncError(QStringLiteral("Сервер не поддерживает общие бюджеты. Выберите личное пространство."));
+
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("syncStatusText")) == QStringLiteral("Сервер не поддерживает общие бюджеты"); }))
+        << text(QStringLiteral("syncStatusText")).toStdString();
+    settle();
+    QQuickItem* line = visibleItem(QStringLiteral("syncStatusText"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(wholeOnScreen(line));
 }
 
 TEST_P(SyncStatusUi, NothingIsShownSignedOut)
