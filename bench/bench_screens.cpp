@@ -4,6 +4,7 @@
 #if defined(TALLISK_WITH_SCREEN_MODELS)
 
 #include "App/AccountsModel.h"
+#include "App/AddTransactionModel.h"
 #include "App/AnalyticsModel.h"
 #include "App/BudgetsModel.h"
 #include "App/CategoryEditorModel.h"
@@ -46,6 +47,15 @@ std::shared_ptr<RecordContainer> openFilled(const QString& name, int count, cons
     return openStore(name);
 }
 
+// This month's limit of 5,000 for each built-in expense category.
+void addMonthsBudgets(LedgerStore& store)
+{
+    for (const FinanceCategory& category : FinanceCategory::expenseCategories())
+        store.context().insert(std::make_shared<MonthlyBudget>(QUuid::createUuid(), category.name, category.icon, category.emoji, 5000,
+                                                               HomeScreenModel::monthInterval(Clock::now()).start, Clock::now()));
+    store.context().save();
+}
+
 // From the insert of one operation, as the add screen writes it, to the home screen's figures and
 // newest operations brought up to date at the end of that turn (the save included). Signed in, the
 // same turn also counts what is not sent yet for the sync line.
@@ -53,6 +63,8 @@ void homeFiguresAfterOneInsert(benchmark::State& state, ServerAccountStore* acco
 {
     const QString name = QStringLiteral("bench-home-insert");
     LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    // With limits, so that the budgets entry's count of overspent categories is kept as well.
+    addMonthsBudgets(store);
     if (filled)
         filled();
     CurrencyContextProvider provider;
@@ -79,6 +91,7 @@ void homeFiguresAfterOneInsert(benchmark::State& state, ServerAccountStore* acco
         benchmark::DoNotOptimize(model.balanceText().data());
     }
     state.counters["operations"] = double(model.total().cents != 0 ? state.range(0) : 0);
+    state.counters["overspent"] = model.overspentCount();
     if (account)
         state.counters["unsent"] = model.unsentCount();
     removeStore(name);
@@ -204,10 +217,7 @@ void BM_BudgetsScreen(benchmark::State& state)
 {
     const QString name = QStringLiteral("bench-budgets");
     LedgerStore store(QString(), openFilled(name, int(state.range(0))));
-    for (const FinanceCategory& category : FinanceCategory::expenseCategories())
-        store.context().insert(std::make_shared<MonthlyBudget>(QUuid::createUuid(), category.name, category.icon, category.emoji, 5000,
-                                                               HomeScreenModel::monthInterval(Clock::now()).start, Clock::now()));
-    store.context().save();
+    addMonthsBudgets(store);
     CurrencyContextProvider provider;
     provider.setStore(&store);
     ScreenEnvironment environment;
@@ -238,6 +248,39 @@ void BM_BudgetsScreen(benchmark::State& state)
     removeStore(name);
 }
 BENCHMARK(BM_BudgetsScreen)->ArgNames({"operations", "afterInsert"})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+// The operation form over a long history with this month's limits: one digit typed (or taken back)
+// to the line saying what stays of the category's limit.
+void BM_BudgetEffectPerDigit(benchmark::State& state)
+{
+    const QString name = QStringLiteral("bench-budget-effect");
+    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    addMonthsBudgets(store);
+    CurrencyContextProvider provider;
+    provider.setStore(&store);
+    ScreenEnvironment environment;
+    environment.setStore(&store);
+    environment.setCurrencyContext(&provider);
+    AddTransactionModel model;
+    model.setEnvironment(&environment);
+    model.componentComplete();
+    model.setCategoryName(QStringLiteral("Продукты"));
+    QCoreApplication::processEvents();
+
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            model.deleteBackward();
+        else
+            model.typeDigit(7);
+        typed = !typed;
+        benchmark::DoNotOptimize(model.budgetEffect().data());
+    }
+    if (model.budgetEffect().isEmpty())
+        state.SkipWithError("the form shows no budget line");
+    removeStore(name);
+}
+BENCHMARK(BM_BudgetEffectPerDigit)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The accounts screen working out all it shows again (after another context, or a pulled page):
 // the converted total, every account's balance and the operations without an account, over
