@@ -12,8 +12,6 @@
 #include <stdexcept>
 #include <utility>
 
-class QNetworkAccessManager;
-
 struct HttpRequest {
     QUrl url;
     QByteArray method = "GET";
@@ -34,7 +32,7 @@ struct HttpResponse {
 };
 
 // A failure below HTTP: no network, refused connection, time-out, connection cut. what() is the
-// network stack's own description.
+// platform's description of it.
 class HttpTransportError : public std::runtime_error {
 public:
     HttpTransportError(QNetworkReply::NetworkError code, const QString& description)
@@ -47,12 +45,13 @@ private:
 
 namespace HttpClient {
 
-// The app's one network access manager, on the main thread.
-QNetworkAccessManager& shared();
-
-// Sends one request with the shared manager. Every HTTP status is a response, a redirect included:
-// none is followed, so a credential or body never travels to a host the caller did not choose.
-// Only transport failures throw (HttpTransportError).
+// Sends one request over HTTP/1.1, on a kept connection to the same place when there is one. Every
+// HTTP status is a response, a redirect included: none is followed, so a credential or body never
+// travels to a host the caller did not choose. Only transport failures throw (HttpTransportError).
+// Destroying the waiting coroutine closes the request's connection.
 QCoro::Task<HttpResponse> send(HttpRequest request);
+
+// Closes the connections kept between requests.
+void clearConnectionCache();
 
 } // namespace HttpClient

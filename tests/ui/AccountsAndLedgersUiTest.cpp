@@ -23,7 +23,7 @@ protected:
     void TearDown() override
     {
         AppWindowTest::TearDown();
-        HttpClient::shared().clearConnectionCache();
+        HttpClient::clearConnectionCache();
     }
 
     // Signed in to `server` offering accounts and shared ledgers, as the app starts then.

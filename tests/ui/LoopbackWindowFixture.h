@@ -14,7 +14,7 @@ protected:
     void TearDown() override
     {
         AppWindowTest::TearDown();
-        HttpClient::shared().clearConnectionCache();
+        HttpClient::clearConnectionCache();
     }
 
     // The app started again, signed in to the loopback server with a session that is still good.

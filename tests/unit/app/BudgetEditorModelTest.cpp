@@ -274,7 +274,7 @@ TEST_F(BudgetEditorModelTest, DeletionsReachTheServerWithTheNextSync)
     EXPECT_FALSE(byID[created[0]->wireID()].deleted);
     EXPECT_EQ(byID[created[0]->wireID()].entity, QStringLiteral("budget"));
     EXPECT_TRUE(client.deletionJournal().entries().empty());
-    HttpClient::shared().clearConnectionCache();
+    HttpClient::clearConnectionCache();
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST_F(CategoriesModelTest, TheDeletionsReachTheServerWithTheNextSync)
             deleted += change.deleted ? 1 : 0;
     EXPECT_EQ(deleted, 2);
     EXPECT_TRUE(signedIn.deletionJournal().entries().empty());
-    HttpClient::shared().clearConnectionCache();
+    HttpClient::clearConnectionCache();
 }
 
 } // namespace

@@ -308,7 +308,7 @@ TEST_F(CategoryEditorModelTest, TheCascadesChangesReachTheServerWithTheNextSync)
     EXPECT_TRUE(payloadOf(QStringLiteral("transaction"), operation->wireID()).contains("\"Игры\""));
     EXPECT_TRUE(payloadOf(QStringLiteral("budget"), budget->wireID()).contains("\"Игры\""));
     EXPECT_TRUE(payloadOf(QStringLiteral("category"), hobby->wireID()).contains("\"Игры\""));
-    HttpClient::shared().clearConnectionCache();
+    HttpClient::clearConnectionCache();
 }
 
 } // namespace

@@ -397,7 +397,7 @@ TEST_F(OverspentBadgeTest, FollowsAPulledOperationAndAPulledLimit)
     finishEventLoopTurn();
     EXPECT_DOUBLE_EQ(budget->limit(), 400);
     EXPECT_EQ(model.overspentCount(), 0);
-    HttpClient::shared().clearConnectionCache();
+    HttpClient::clearConnectionCache();
 }
 
 } // namespace

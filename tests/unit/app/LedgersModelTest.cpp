@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        HttpClient::shared().clearConnectionCache();
+        HttpClient::clearConnectionCache();
         ScreenTest::TearDown();
     }
 

@@ -24,7 +24,7 @@ class ServerAccountModelTest : public ScreenTest {
 protected:
     void TearDown() override
     {
-        HttpClient::shared().clearConnectionCache();
+        HttpClient::clearConnectionCache();
         DeviceLocale::setForTesting(std::nullopt);
         Calendar::setTimeZoneForTesting(std::nullopt);
         ScreenTest::TearDown();

@@ -178,7 +178,7 @@ TEST_F(SettingsModelTest, AChosenCurrencyGoesToTheServerWithTheNextSync)
     ASSERT_NE(sent, records.end());
     EXPECT_EQ(sent->payload, QByteArray(R"({"value":"SEK"})"));
     EXPECT_EQ(provider.baseCurrency(), QStringLiteral("SEK"));
-    HttpClient::shared().clearConnectionCache();
+    HttpClient::clearConnectionCache();
 }
 
 } // namespace

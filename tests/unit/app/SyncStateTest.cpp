@@ -43,7 +43,7 @@ public:
     }
     void TearDown() override
     {
-        HttpClient::shared().clearConnectionCache();
+        HttpClient::clearConnectionCache();
         spinEventLoop(20ms);
         ScreenTest::TearDown();
     }

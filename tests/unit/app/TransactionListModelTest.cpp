@@ -236,7 +236,7 @@ TEST_F(TransactionListModelTest, DeletingJournalsTheOperationBeforeItsRowGoesAnd
             sent = sent || (change.entity == QLatin1String("transaction") && change.id == record->wireID() && change.deleted);
     EXPECT_TRUE(sent);
     EXPECT_TRUE(client.deletionJournal().entries().empty());
-    HttpClient::shared().clearConnectionCache();
+    HttpClient::clearConnectionCache();
 }
 
 TEST_F(TransactionListModelTest, WithoutASyncClientNothingIsDeleted)

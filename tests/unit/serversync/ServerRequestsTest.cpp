@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HttpClient::shared().clearConnectionCache();
+        HttpClient::clearConnectionCache();
         spinEventLoop(20ms);
     }
 

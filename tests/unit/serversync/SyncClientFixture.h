@@ -9,7 +9,6 @@
 #include "tests/support/SyncTestSupport.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +32,7 @@ protected:
         // Finished replies are deleted later and idle connections linger in the network thread;
         // both are cleaned up now, so nothing is left over when the test program ends.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HttpClient::shared().clearConnectionCache();
+        HttpClient::clearConnectionCache();
         spinEventLoop(std::chrono::milliseconds(20));
     }
 

@@ -216,7 +216,7 @@ protected:
     {
         Clock::setNowForTesting(std::nullopt);
         Preferences::setStandardForTesting(nullptr);
-        HttpClient::shared().clearConnectionCache();
+        HttpClient::clearConnectionCache();
         spinEventLoop(10ms);
     }
 };

@@ -73,7 +73,7 @@ protected:
         Clock::setNowForTesting(std::nullopt);
         watch.client.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        HttpClient::shared().clearConnectionCache();
+        HttpClient::clearConnectionCache();
         spinEventLoop(20ms);
     }
 
