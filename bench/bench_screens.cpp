@@ -47,6 +47,24 @@ std::shared_ptr<RecordContainer> openFilled(const QString& name, int count, cons
     return openStore(name);
 }
 
+// A filled store opened as the app opens it, with the environment the screens' models read; the
+// file goes when it does.
+struct FilledScreens {
+    FilledScreens(const QString& name, int count, const std::function<void(RecordContext&)>& also = {}, int others = 1000)
+        : name(name), store(QString(), openFilled(name, count, also, others))
+    {
+        provider.setStore(&store);
+        environment.setStore(&store);
+        environment.setCurrencyContext(&provider);
+    }
+    ~FilledScreens() { removeStore(name); }
+
+    QString name;
+    LedgerStore store;
+    CurrencyContextProvider provider;
+    ScreenEnvironment environment;
+};
+
 // This month's limit of 5,000 for each built-in expense category.
 void addMonthsBudgets(LedgerStore& store)
 {
@@ -62,16 +80,13 @@ void addMonthsBudgets(LedgerStore& store)
 void homeFiguresAfterOneInsert(benchmark::State& state, ServerAccountStore* account, const std::function<void()>& filled = {})
 {
     const QString name = QStringLiteral("bench-home-insert");
-    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    FilledScreens screens(name, int(state.range(0)));
+    LedgerStore& store = screens.store;
+    ScreenEnvironment& environment = screens.environment;
     // With limits, so that the budgets entry's count of overspent categories is kept as well.
     addMonthsBudgets(store);
     if (filled)
         filled();
-    CurrencyContextProvider provider;
-    provider.setStore(&store);
-    ScreenEnvironment environment;
-    environment.setStore(&store);
-    environment.setCurrencyContext(&provider);
     environment.setAccount(account);
     HomeScreenModel model;
     model.setEnvironment(&environment);
@@ -94,7 +109,6 @@ void homeFiguresAfterOneInsert(benchmark::State& state, ServerAccountStore* acco
     state.counters["overspent"] = model.overspentCount();
     if (account)
         state.counters["unsent"] = model.unsentCount();
-    removeStore(name);
 }
 
 void BM_HomeFiguresAfterOneInsert(benchmark::State& state) { homeFiguresAfterOneInsert(state, nullptr); }
@@ -128,12 +142,8 @@ BENCHMARK(BM_HomeFiguresAfterOneInsertSignedIn)
 void BM_TransactionListWindow(benchmark::State& state)
 {
     const QString name = QStringLiteral("bench-list");
-    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
-    CurrencyContextProvider provider;
-    provider.setStore(&store);
-    ScreenEnvironment environment;
-    environment.setStore(&store);
-    environment.setCurrencyContext(&provider);
+    FilledScreens screens(name, int(state.range(0)));
+    ScreenEnvironment& environment = screens.environment;
     TransactionListModel model;
     model.setEnvironment(&environment);
     const int rows = model.rowCount();
@@ -154,7 +164,6 @@ void BM_TransactionListWindow(benchmark::State& state)
     }
     state.counters["rss_growth_MB"] = double(largest - before) / (1024.0 * 1024.0);
     state.counters["held_rows"] = double(model.heldRowCount());
-    removeStore(name);
 }
 BENCHMARK(BM_TransactionListWindow)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
@@ -166,7 +175,7 @@ void BM_RenameCategory(benchmark::State& state)
     const QString name = QStringLiteral("bench-rename");
     const QUuid categoryID(QStringLiteral("{0b0b0b0b-0000-4000-8000-000000000001}"));
     const QString names[] = {QStringLiteral("Хобби"), QStringLiteral("Игры")};
-    LedgerStore store(QString(), openFilled(name, int(state.range(0)), [&](RecordContext& context) {
+    FilledScreens screens(name, int(state.range(0)), [&](RecordContext& context) {
         context.insert(std::make_shared<CustomCategory>(categoryID, names[0], QStringLiteral("leaf.fill"), QString(),
                                                         QStringLiteral("mint"), TransactionKind::expense, Clock::now(), Clock::now()));
         const auto operations = context.fetch(FetchDescriptor<FinanceTransaction>{});
@@ -176,12 +185,9 @@ void BM_RenameCategory(benchmark::State& state)
             context.insert(std::make_shared<MonthlyBudget>(QUuid::createUuid(), names[0], QStringLiteral("leaf.fill"), QString(), 5000,
                                                            Instants::fromSeconds(1704067200 + std::int64_t(month) * 31 * 86400),
                                                            Clock::now()));
-    }));
-    CurrencyContextProvider provider;
-    provider.setStore(&store);
-    ScreenEnvironment environment;
-    environment.setStore(&store);
-    environment.setCurrencyContext(&provider);
+    });
+    LedgerStore& store = screens.store;
+    ScreenEnvironment& environment = screens.environment;
     HomeScreenModel home;
     home.setEnvironment(&environment);
     home.refresh();
@@ -206,7 +212,6 @@ void BM_RenameCategory(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["renamed"] = double(renamed);
-    removeStore(name);
 }
 BENCHMARK(BM_RenameCategory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(6);
 
@@ -216,13 +221,10 @@ BENCHMARK(BM_RenameCategory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterat
 void BM_BudgetsScreen(benchmark::State& state)
 {
     const QString name = QStringLiteral("bench-budgets");
-    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    FilledScreens screens(name, int(state.range(0)));
+    LedgerStore& store = screens.store;
+    ScreenEnvironment& environment = screens.environment;
     addMonthsBudgets(store);
-    CurrencyContextProvider provider;
-    provider.setStore(&store);
-    ScreenEnvironment environment;
-    environment.setStore(&store);
-    environment.setCurrencyContext(&provider);
     const bool opening = state.range(1) == 0;
 
     auto model = std::make_unique<BudgetsModel>();
@@ -245,7 +247,6 @@ void BM_BudgetsScreen(benchmark::State& state)
         benchmark::DoNotOptimize(model->budgets()->count());
     }
     state.counters["budgets"] = double(model->budgets()->count());
-    removeStore(name);
 }
 BENCHMARK(BM_BudgetsScreen)->ArgNames({"operations", "afterInsert"})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
@@ -254,13 +255,10 @@ BENCHMARK(BM_BudgetsScreen)->ArgNames({"operations", "afterInsert"})->Args({1000
 void BM_BudgetEffectPerDigit(benchmark::State& state)
 {
     const QString name = QStringLiteral("bench-budget-effect");
-    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    FilledScreens screens(name, int(state.range(0)));
+    LedgerStore& store = screens.store;
+    ScreenEnvironment& environment = screens.environment;
     addMonthsBudgets(store);
-    CurrencyContextProvider provider;
-    provider.setStore(&store);
-    ScreenEnvironment environment;
-    environment.setStore(&store);
-    environment.setCurrencyContext(&provider);
     AddTransactionModel model;
     model.setEnvironment(&environment);
     model.componentComplete();
@@ -278,7 +276,6 @@ void BM_BudgetEffectPerDigit(benchmark::State& state)
     }
     if (model.budgetEffect().isEmpty())
         state.SkipWithError("the form shows no budget line");
-    removeStore(name);
 }
 BENCHMARK(BM_BudgetEffectPerDigit)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -302,12 +299,9 @@ void BM_AccountsFigures(benchmark::State& state)
             context.insert(transfer);
         }
     };
-    LedgerStore store(QString(), openFilled(name, int(state.range(0)), moreTransfers, 20));
-    CurrencyContextProvider provider;
-    provider.setStore(&store);
-    ScreenEnvironment environment;
-    environment.setStore(&store);
-    environment.setCurrencyContext(&provider);
+    FilledScreens screens(name, int(state.range(0)), moreTransfers, 20);
+    LedgerStore& store = screens.store;
+    ScreenEnvironment& environment = screens.environment;
     AccountsModel model;
     model.setEnvironment(&environment);
     model.refresh();
@@ -319,7 +313,6 @@ void BM_AccountsFigures(benchmark::State& state)
     state.counters["rows"] = double(model.rows().size());
     state.counters["operations"] = double(store.context().count<FinanceTransaction>());
     state.counters["transfers"] = double(store.context().count<FinanceTransfer>());
-    removeStore(name);
 }
 BENCHMARK(BM_AccountsFigures)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -328,12 +321,8 @@ BENCHMARK(BM_AccountsFigures)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_SearchOperations(benchmark::State& state)
 {
     const QString name = QStringLiteral("bench-search");
-    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
-    CurrencyContextProvider provider;
-    provider.setStore(&store);
-    ScreenEnvironment environment;
-    environment.setStore(&store);
-    environment.setCurrencyContext(&provider);
+    FilledScreens screens(name, int(state.range(0)));
+    ScreenEnvironment& environment = screens.environment;
     TransactionListModel model;
     model.setEnvironment(&environment);
 
@@ -346,7 +335,6 @@ void BM_SearchOperations(benchmark::State& state)
         model.setSearchText(QString());
         state.ResumeTiming();
     }
-    removeStore(name);
 }
 BENCHMARK(BM_SearchOperations)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -355,14 +343,10 @@ BENCHMARK(BM_SearchOperations)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_SwipeDeleteRow(benchmark::State& state)
 {
     const QString name = QStringLiteral("bench-delete");
-    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
+    FilledScreens screens(name, int(state.range(0)));
+    ScreenEnvironment& environment = screens.environment;
     Preferences::standard().clear();
     ServerAccountStore account(Preferences::standard(), std::make_shared<KeychainInMemory>());
-    CurrencyContextProvider provider;
-    provider.setStore(&store);
-    ScreenEnvironment environment;
-    environment.setStore(&store);
-    environment.setCurrencyContext(&provider);
     environment.setAccount(&account);
     TransactionListModel model;
     model.setEnvironment(&environment);
@@ -379,7 +363,6 @@ void BM_SwipeDeleteRow(benchmark::State& state)
     }
     state.counters["list_reads_again"] = double(resets);
     Preferences::standard().clear();
-    removeStore(name);
 }
 BENCHMARK(BM_SwipeDeleteRow)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -388,12 +371,8 @@ BENCHMARK(BM_SwipeDeleteRow)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterat
 void BM_AnalyticsYear(benchmark::State& state)
 {
     const QString name = QStringLiteral("bench-analytics");
-    LedgerStore store(QString(), openFilled(name, int(state.range(0))));
-    CurrencyContextProvider provider;
-    provider.setStore(&store);
-    ScreenEnvironment environment;
-    environment.setStore(&store);
-    environment.setCurrencyContext(&provider);
+    FilledScreens screens(name, int(state.range(0)));
+    ScreenEnvironment& environment = screens.environment;
     AnalyticsModel model;
     model.setEnvironment(&environment);
     model.setPeriod(QStringLiteral("year"));
@@ -403,7 +382,6 @@ void BM_AnalyticsYear(benchmark::State& state)
         benchmark::DoNotOptimize(model.expenseText().data());
     }
     state.counters["categories"] = double(model.categories()->count());
-    removeStore(name);
 }
 BENCHMARK(BM_AnalyticsYear)->Arg(100000)->Unit(benchmark::kMillisecond);
 
