@@ -142,8 +142,8 @@ void FakeTalliskServer::acceptConnections()
 void FakeTalliskServer::readFrom(QTcpSocket* socket)
 {
     m_buffers[socket] += socket->readAll();
-    // The client writes a request's head and body separately; acknowledging at once keeps its last
-    // segment from waiting out the delayed-acknowledgement timer (about 40 ms per large request).
+    // A client that writes a request in pieces with Nagle's algorithm on waits for each piece to be
+    // acknowledged; acknowledging at once spares it the delayed-acknowledgement timer (about 40 ms).
     if (m_acknowledgesAtOnce) {
         int quickAck = 1;
         ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &quickAck, sizeof quickAck);

@@ -1,4 +1,6 @@
 #include "Platform/HttpClient.h"
+#include "Platform/HttpConnectionPool.h"
+#include "Platform/HttpExchange.h"
 #include "tests/support/SyncTestSupport.h"
 
 #include <QTcpServer>
@@ -27,8 +29,11 @@ public:
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 const int connection = int(clientPorts.size());
                 clientPorts.push_back(socket->peerPort());
+                connect(socket, &QTcpSocket::disconnected, this, [this] { ++disconnects; });
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket, connection] {
-                    m_buffers[socket] += socket->readAll();
+                    const QByteArray data = socket->readAll();
+                    received += data;
+                    m_buffers[socket] += data;
                     qsizetype end;
                     while ((end = m_buffers[socket].indexOf("\r\n\r\n")) >= 0) {
                         heads.push_back(m_buffers[socket].left(end + 4));
@@ -44,6 +49,8 @@ public:
 
     std::vector<quint16> clientPorts;
     std::vector<QByteArray> heads;
+    QByteArray received;
+    int disconnects = 0;
 
 private:
     QTcpServer m_server;
@@ -142,4 +149,39 @@ TEST_F(HttpClientTest, HeadersThatWouldEndTheirLineAreNotSent)
 
     EXPECT_THROW(get(server.url("/a"), {{"Authorization", "Bearer x\r\nX-Injected: 1"}}), HttpTransportError);
     EXPECT_TRUE(server.heads.empty());
+}
+
+TEST_F(HttpClientTest, AnHttpsAddressNeverSendsTheRequestInClear)
+{
+    ScriptedServer server([](QTcpSocket& socket, int) { answerOk(socket); });
+    HttpRequest request;
+    request.url = QUrl(server.url("/v1/auth/login").replace("http:", "https:"));
+    request.method = "POST";
+    request.body = QByteArray(R"({"password":"secret"})");
+    request.timeout = std::chrono::milliseconds(300);
+
+    EXPECT_THROW(runTask(HttpClient::send(std::move(request))), HttpTransportError);
+
+    ASSERT_FALSE(server.received.isEmpty());
+    EXPECT_EQ(server.received.front(), '\x16') << "not a TLS handshake";
+    EXPECT_FALSE(server.received.contains("secret"));
+    EXPECT_TRUE(server.heads.empty());
+}
+
+TEST_F(HttpClientTest, AnAbandonedRequestClosesItsConnection)
+{
+    ScriptedServer server([](QTcpSocket&, int) {});
+    HttpRequest request;
+    request.url = QUrl(server.url("/v1/sync"));
+    auto exchange = std::make_unique<HttpExchange>(std::move(request), HttpConnectionPool::shared());
+    exchange->start();
+    for (int i = 0; i < 100 && server.heads.empty(); ++i)
+        spinEventLoop(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.heads.size(), 1u);
+
+    exchange.reset();
+    for (int i = 0; i < 100 && server.disconnects == 0; ++i)
+        spinEventLoop(std::chrono::milliseconds(10));
+
+    EXPECT_EQ(server.disconnects, 1);
 }
