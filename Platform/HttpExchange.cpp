@@ -162,8 +162,12 @@ void HttpExchange::readAvailable()
     case HttpResponseParser::Outcome::needMore:
         return;
     case HttpResponseParser::Outcome::complete: {
+        // An answer can come before the whole request went out (a refusal of a large body): the rest
+        // of that request would be read as the start of the next, so the connection is not kept.
+        const auto* secure = qobject_cast<QSslSocket*>(m_socket);
         const bool reusable = m_parser->keepAlive() && m_socket->state() == QAbstractSocket::ConnectedState
-            && m_socket->bytesAvailable() == 0;
+            && m_socket->bytesAvailable() == 0 && m_socket->bytesToWrite() == 0
+            && (!secure || secure->encryptedBytesToWrite() == 0);
         respond(HttpResponse{m_parser->status(), m_parser->takeBody()}, reusable);
         return;
     }

@@ -143,6 +143,23 @@ TEST_F(HttpClientTest, AKeptConnectionTheServerDroppedIsTriedOnceMoreOnAFreshOne
     EXPECT_EQ(server.heads.size(), 5u);
 }
 
+TEST_F(HttpClientTest, AConnectionAnsweredBeforeItsRequestWentOutIsNotKept)
+{
+    // Answers as soon as the head is in, long before a large body can be.
+    ScriptedServer server([](QTcpSocket& socket, int) { answerOk(socket); });
+    HttpRequest upload;
+    upload.url = QUrl(server.url("/v1/attachments/a"));
+    upload.method = "PUT";
+    upload.body = QByteArray(32 * 1024 * 1024, 'x');
+
+    EXPECT_EQ(runTask(HttpClient::send(std::move(upload))).body, QByteArray("ok"));
+    EXPECT_EQ(get(server.url("/v1/b")).body, QByteArray("ok"));
+
+    EXPECT_EQ(server.clientPorts.size(), 2u);
+    ASSERT_EQ(server.heads.size(), 2u);
+    EXPECT_TRUE(server.heads[1].startsWith("GET /v1/b ")) << server.heads[1].left(40).toStdString();
+}
+
 TEST_F(HttpClientTest, HeadersThatWouldEndTheirLineAreNotSent)
 {
     ScriptedServer server([](QTcpSocket& socket, int) { answerOk(socket); });
