@@ -3,6 +3,9 @@
 #include "Platform/HttpExchange.h"
 #include "tests/support/SyncTestSupport.h"
 
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -87,6 +90,24 @@ std::optional<int> noDelayOfLocalSocket(quint16 localPort)
     }
     return std::nullopt;
 }
+
+// A self-signed certificate for 127.0.0.1, trusted by nobody.
+constexpr const char* untrustedCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBkTCCATagAwIBAgIUDf2rQC/MSMBMn/TumpyuFnG/e5cwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNzAxNDYyM1oYDzIxMjYxMTIz
+MDE0NjIzWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAARZ/5edUfF0EntzpwSlAk8nUa9/KzFduWHKa982bikuWFmCe+e/m/D8
+X339i4XIp0ewmXQlmBK3ArXr7FPmMhyHo2QwYjAdBgNVHQ4EFgQUUioAkMcz3cUM
+AeO9nc8aXzdJfeUwHwYDVR0jBBgwFoAUUioAkMcz3cUMAeO9nc8aXzdJfeUwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0kAMEYC
+IQDRGx5GBrEZpd7eSRHfQ3eGIvio5KLcDYcUki0gb2w+BAIhAOmm8YjgLOr5+BZi
+x5Ijl9RMKNrzWcnkSIn+uBP/DhwX
+-----END CERTIFICATE-----)";
+constexpr const char* untrustedKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgIZbbordjky/Rfd3m
+XBBt/SZMl+2sOy9MLhV1g1pNeWahRANCAARZ/5edUfF0EntzpwSlAk8nUa9/KzFd
+uWHKa982bikuWFmCe+e/m/D8X339i4XIp0ewmXQlmBK3ArXr7FPmMhyH
+-----END PRIVATE KEY-----)";
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -201,4 +222,34 @@ TEST_F(HttpClientTest, AnAbandonedRequestClosesItsConnection)
         spinEventLoop(std::chrono::milliseconds(10));
 
     EXPECT_EQ(server.disconnects, 1);
+}
+
+TEST_F(HttpClientTest, AServerWhoseCertificateIsNotTrustedHearsNoRequest)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(QByteArray(untrustedCertificate)));
+    configuration.setPrivateKey(QSslKey(QByteArray(untrustedKey), QSsl::Ec));
+    ASSERT_FALSE(configuration.privateKey().isNull());
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QByteArray heard;
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, &server, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&heard, socket] { heard += socket->readAll(); });
+    });
+    HttpRequest request;
+    request.url = QUrl(QStringLiteral("https://127.0.0.1:%1/v1/sync").arg(server.serverPort()));
+    request.method = "POST";
+    request.body = QByteArray("{}");
+    request.timeout = std::chrono::seconds(5);
+
+    try {
+        runTask(HttpClient::send(std::move(request)));
+        ADD_FAILURE() << "an untrusted server was accepted";
+    } catch (const HttpTransportError& error) {
+        EXPECT_EQ(error.code(), QNetworkReply::SslHandshakeFailedError) << error.what();
+    }
+    spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_TRUE(heard.isEmpty()) << heard.toStdString();
 }
