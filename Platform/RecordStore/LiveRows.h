@@ -65,18 +65,24 @@ public:
     static std::vector<Row> readOnce(RecordContext& context, const RowReading<Row>& reading)
     {
         std::vector<Row> rows;
-        std::vector<std::int64_t> rowIds;
-        readInto(context, reading, rows, rowIds);
+        std::vector<RowId> rowIds;
+        bool idsFit = true;
+        readInto(context, reading, rows, rowIds, idsFit);
         return rows;
     }
 
 private:
     static constexpr std::size_t kMaxChangesInPlace = 64;
 
+    // The store counts row ids up from 1, so they keep to 32 bits, which halves what a long history
+    // holds for them. A larger one is not kept: changes are then followed by reading again.
+    using RowId = std::uint32_t;
+    static bool fits(std::int64_t rowId) { return rowId >= 0 && rowId <= std::int64_t(UINT32_MAX); }
+
     // Returns false when rows of changes that are not written yet were laid over the store's:
     // then the row ids of those not stored yet are 0, and the next change should read again.
     static bool readInto(RecordContext& context, const RowReading<Row>& reading, std::vector<Row>& rows,
-                         std::vector<std::int64_t>& rowIds)
+                         std::vector<RowId>& rowIds, bool& idsFit)
     {
         const EntityDescription& entity = reading.entity();
         // The SQL is made of the schema's own column names only.
@@ -94,7 +100,9 @@ private:
         SqliteStatement& stmt = context.prepareStoredRead(sql);
         try {
             while (stmt.step()) {
-                rowIds.push_back(stmt.int64(0));
+                const std::int64_t rowId = stmt.int64(0);
+                idsFit = idsFit && fits(rowId);
+                rowIds.push_back(RowId(rowId));
                 rows.push_back(reading.read(stmt, 1));
             }
             stmt.reset();
@@ -118,7 +126,7 @@ private:
         const auto position = [](const Record* r) { return r->storeRowId() ? r->storeRowId() : INT64_MAX; };
         std::stable_sort(laid.begin(), laid.end(), [&](const Record* a, const Record* b) { return position(a) < position(b); });
         std::vector<Row> merged;
-        std::vector<std::int64_t> mergedIds;
+        std::vector<RowId> mergedIds;
         merged.reserve(rows.size() + laid.size());
         mergedIds.reserve(merged.capacity());
         auto next = laid.begin();
@@ -126,7 +134,8 @@ private:
             const std::int64_t rowId = i < rows.size() ? rowIds[i] : INT64_MAX;
             for (; next != laid.end() && position(*next) <= rowId; ++next) {
                 merged.push_back(reading.fromRecord(**next));
-                mergedIds.push_back((*next)->storeRowId());
+                idsFit = idsFit && fits((*next)->storeRowId());
+                mergedIds.push_back(RowId((*next)->storeRowId()));
             }
             if (i < rows.size() && !std::binary_search(replaced.begin(), replaced.end(), rowId)) {
                 merged.push_back(std::move(rows[i]));
@@ -143,9 +152,11 @@ private:
         if (!m_context)
             return;
         std::vector<Row> rows;
-        std::vector<std::int64_t> rowIds;
+        std::vector<RowId> rowIds;
+        bool idsFit = true;
         try {
-            m_overlaid = !readInto(*m_context, m_reading, rows, rowIds);
+            m_overlaid = !readInto(*m_context, m_reading, rows, rowIds, idsFit);
+            m_idsFit = idsFit;
             m_rows = std::move(rows);
             m_rowIds = std::move(rowIds);
             m_lastError.reset();
@@ -156,7 +167,7 @@ private:
 
     bool followChangesInPlace()
     {
-        if (!m_context || m_lastError || m_overlaid)
+        if (!m_context || m_lastError || m_overlaid || !m_idsFit)
             return false;
         const EntityDescription& entity = m_reading.entity();
         if (m_context->entitiesChangedInBulkThisTurn() & m_context->entityBit(entity))
@@ -166,7 +177,8 @@ private:
             if (&record->entity() != &entity)
                 continue;
             // A record not written yet has no row id; reading the table writes it.
-            if (changes.size() == kMaxChangesInPlace || (!record->isDeleted() && record->storeRowId() == 0))
+            if (changes.size() == kMaxChangesInPlace || (!record->isDeleted() && record->storeRowId() == 0)
+                || !fits(record->storeRowId()))
                 return false;
             changes.push_back(record.get());
         }
@@ -174,9 +186,9 @@ private:
             const std::int64_t rowId = record->storeRowId();
             if (rowId == 0)
                 continue;
-            const auto at = std::lower_bound(m_rowIds.begin(), m_rowIds.end(), rowId);
+            const auto at = std::lower_bound(m_rowIds.begin(), m_rowIds.end(), RowId(rowId));
             const auto index = at - m_rowIds.begin();
-            const bool present = at != m_rowIds.end() && *at == rowId;
+            const bool present = at != m_rowIds.end() && *at == RowId(rowId);
             if (present)
                 m_removed.push_back(m_rows[std::size_t(index)]);
             if (record->isDeleted()) {
@@ -191,7 +203,7 @@ private:
             if (present) {
                 m_rows[std::size_t(index)] = std::move(row);
             } else {
-                m_rowIds.insert(at, rowId);
+                m_rowIds.insert(at, RowId(rowId));
                 m_rows.insert(m_rows.begin() + index, std::move(row));
             }
         }
@@ -201,10 +213,12 @@ private:
     QPointer<RecordContext> m_context;
     RowReading<Row> m_reading;
     std::vector<Row> m_rows;
-    std::vector<std::int64_t> m_rowIds;
+    std::vector<RowId> m_rowIds;
     std::vector<Row> m_removed;
     std::vector<Row> m_added;
     bool m_readAgain = false;
     // The rows show changes that were not written into the store when they were read.
     bool m_overlaid = false;
+    // Every row id read fits a RowId.
+    bool m_idsFit = true;
 };

@@ -701,6 +701,45 @@ void holdAtItsSize(RecordContainer& container)
     container.database().exec(cap.c_str());
 }
 
+// Row ids are kept narrow; a store whose ids outgrew 32 bits still has its rows follow inserts,
+// edits and deletions exactly as a fresh read gives them.
+TEST_F(RecordStoreTest, NarrowRowsFollowChangesWhenARowIdOutgrowsThirtyTwoBits)
+{
+    for (bool large : {false, true}) {
+        SCOPED_TRACE(large);
+        const QString name = large ? QStringLiteral("rowid-large") : QStringLiteral("rowid-small");
+        fillCategories(name);
+        auto container = openFile(name);
+        if (large) {
+            // 2^32 + 5: kept as 32 bits it would read as row 5.
+            const std::string move = "UPDATE \"" + FinanceTransaction::entityDescription().name + "\" SET rowid = 4294967301 WHERE rowid = 40";
+            container->database().exec(move.c_str());
+        }
+        RecordContext& ctx = container->mainContext();
+        LiveRows<QString> names(ctx, kCategoryNames);
+
+        auto added = transaction(7, Instants::fromSeconds(900), Clock::now());
+        added->setCategoryName(QStringLiteral("New"));
+        ctx.insert(added);
+        finishEventLoopTurn();
+        auto all = ctx.fetch(FetchDescriptor<FinanceTransaction>{});
+        ASSERT_EQ(all.size(), 41u);
+        for (const auto& record : all) {
+            if (record->amount() == 39)
+                record->setCategoryName(QStringLiteral("Edited"));
+            if (record->amount() == 4)
+                ctx.remove(record);
+        }
+        finishEventLoopTurn();
+
+        const std::vector<QString> fresh = LiveRows<QString>::readOnce(ctx, kCategoryNames);
+        EXPECT_EQ(names.rows(), fresh);
+        EXPECT_EQ(countOf(fresh, QStringLiteral("Edited")), 1);
+        EXPECT_EQ(countOf(fresh, QStringLiteral("New")), 1);
+        EXPECT_EQ(fresh.size(), 40u);
+    }
+}
+
 // A rename whose statement was written into a transaction that is then lost (failingAlready =
 // false), or made while saves already fail: either way every read shows it, edits made after it
 // win, and the first good save stores it once.
