@@ -2,7 +2,8 @@
 // with a DecodingError, but must never crash, hang or throw anything else, and whatever the writer
 // produces from a document it read must read again.
 // The bytes are parsed once and the tree is handed to every reader, as the sync run does; parsing
-// them again per reader only repeated the same work and made the target too slow to matter.
+// them again per reader only repeated the same work and made the target too slow to matter; the
+// one exception is the pull's own reader, which reads the text itself.
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/SyncDocuments.h"
 #include "Shared/ServerSync/SyncPayloads.h"
@@ -72,6 +73,24 @@ void readAllPayloads(const WireJson& tree)
     readPayload<RatePayload>(tree);
 }
 
+// The page read straight into its changes must come out as decoding its tree did: the same
+// changes, or the same refusal.
+void readStreamed(const QByteArray& bytes, const SyncResponse* decoded, const std::string& refusal)
+{
+    try {
+        const SyncResponse streamed = SyncResponse::read(bytes);
+        if (!decoded || !(streamed == *decoded))
+            __builtin_trap();
+        for (const SyncChange& change : streamed.changes) {
+            if (change.payload.has_value() != bool(change.payloadTree))
+                __builtin_trap();
+        }
+    } catch (const DecodingError& error) {
+        if (decoded || refusal != error.what())
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -84,14 +103,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ServerCoding::parseInto(bytes, tree, error)) {
         if (error.empty())
             __builtin_trap();
+        readStreamed(bytes, nullptr, error);
         return 0;
     }
 
     std::optional<SyncResponse> response;
+    std::string refusal;
     try {
         response = SyncResponse::fromJson(tree);
-    } catch (const DecodingError&) {
+    } catch (const DecodingError& decoding) {
+        refusal = decoding.what();
     }
+    readStreamed(bytes, response ? &*response : nullptr, refusal);
     if (!response) {
         readAllPayloads(tree);
         return 0;

@@ -16,6 +16,8 @@ namespace ServerCoding {
 
 namespace {
 
+constexpr const char* kTooDeep = "The data couldn't be read because it is nested too deeply.";
+
 bool nestsTooDeeply(const QByteArray& bytes)
 {
     int depth = 0;
@@ -109,6 +111,18 @@ nlohmann::json wireForm(const WireJson& json)
     }
 }
 
+template <class Exception>
+std::string refusalText(const Exception& exception)
+{
+    if constexpr (std::is_same_v<Exception, nlohmann::detail::parse_error>) {
+        // The library's own text quotes the input, which may be a session; report the position only.
+        return "The data couldn't be read because it isn't valid JSON (at byte " + std::to_string(exception.byte) + ").";
+    } else {
+        // A number too large for a double, such as 1e400.
+        return "The data couldn't be read because it holds a number out of range.";
+    }
+}
+
 // The library's tree builder, refusing without an exception: malformed input is the common case
 // for a reader of untrusted bytes, and a throw per refusal dominated the cost of reading them.
 class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<WireJson> {
@@ -118,17 +132,44 @@ public:
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& exception)
     {
-        if constexpr (std::is_same_v<Exception, nlohmann::detail::parse_error>) {
-            // The library's own text quotes the input, which may be a session; report the position only.
-            error = "The data couldn't be read because it isn't valid JSON (at byte " + std::to_string(exception.byte) + ").";
-        } else {
-            // A number too large for a double, such as 1e400.
-            error = "The data couldn't be read because it holds a number out of range.";
-        }
+        error = refusalText(exception);
         return json_sax_dom_parser::parse_error(position, token, exception);
     }
 
     std::string error;
+};
+
+// Hands the parser's events on to a reader's handler and keeps the refusal's text.
+class EventForwarder {
+public:
+    using string_t = WireJson::string_t;
+
+    explicit EventForwarder(WireEvents& events) : m_events(events) {}
+
+    bool null() { return m_events.null(); }
+    bool boolean(bool value) { return m_events.boolean(value); }
+    bool number_integer(WireJson::number_integer_t value) { return m_events.number_integer(value); }
+    bool number_unsigned(WireJson::number_unsigned_t value) { return m_events.number_unsigned(value); }
+    bool number_float(WireJson::number_float_t value, const string_t& text) { return m_events.number_float(value, text); }
+    bool string(string_t& value) { return m_events.string(value); }
+    bool binary(WireJson::binary_t& value) { return m_events.binary(value); }
+    bool start_object(std::size_t size) { return m_events.start_object(size); }
+    bool key(string_t& value) { return m_events.key(value); }
+    bool end_object() { return m_events.end_object(); }
+    bool start_array(std::size_t size) { return m_events.start_array(size); }
+    bool end_array() { return m_events.end_array(); }
+
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& exception)
+    {
+        error = refusalText(exception);
+        return false;
+    }
+
+    std::string error;
+
+private:
+    WireEvents& m_events;
 };
 
 // The text wireForm's value dumps to, written straight from the tree: a pulled page holds
@@ -202,13 +243,26 @@ private:
 bool parseInto(const QByteArray& bytes, WireJson& tree, std::string& error)
 {
     if (nestsTooDeeply(bytes)) {
-        error = "The data couldn't be read because it is nested too deeply.";
+        error = kTooDeep;
         return false;
     }
     TreeBuilder builder(tree);
     if (WireJson::sax_parse(bytes.cbegin(), bytes.cend(), &builder))
         return true;
     error = std::move(builder.error);
+    return false;
+}
+
+bool parseEvents(const QByteArray& bytes, WireEvents& events, std::string& error)
+{
+    if (nestsTooDeeply(bytes)) {
+        error = kTooDeep;
+        return false;
+    }
+    EventForwarder forwarder(events);
+    if (WireJson::sax_parse(bytes.cbegin(), bytes.cend(), &forwarder))
+        return true;
+    error = std::move(forwarder.error);
     return false;
 }
 

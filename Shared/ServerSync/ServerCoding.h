@@ -27,6 +27,11 @@ WireJson parse(const QByteArray& bytes);
 // The same without throwing: false, with the text parse would throw in `error`, for anything else;
 // `tree` is then left in an unspecified state.
 bool parseInto(const QByteArray& bytes, WireJson& tree, std::string& error);
+// The parser's events, for a reader that builds its own values instead of a tree.
+using WireEvents = WireJson::json_sax_t;
+// Parses with `events` as handler; false, with the text parse would throw in `error`, for what
+// parse refuses.
+bool parseEvents(const QByteArray& bytes, WireEvents& events, std::string& error);
 // Compact UTF-8 text. Throws EncodingError when a string holds invalid UTF-8.
 QByteArray dump(const WireJson& json);
 

@@ -1,6 +1,7 @@
 #include "Shared/ServerSync/SyncDocuments.h"
 
 #include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/ServerSync/SyncResponseReader.h"
 
 using namespace WireFields;
 
@@ -62,19 +63,7 @@ SyncResponse SyncResponse::fromJson(const WireJson& json)
 
 SyncResponse SyncResponse::read(const QByteArray& bytes)
 {
-    auto tree = std::make_shared<WireJson>(ServerCoding::parse(bytes));
-    SyncResponse response = fromJson(*tree);
-    // Read without error, so "changes" holds one object per change, in order.
-    WireJson& changes = tree->at("changes");
-    for (size_t i = 0; i < response.changes.size(); ++i) {
-        WireJson& change = changes[i];
-        const auto payload = change.find("payload");
-        if (payload == change.end())
-            continue;
-        ServerCoding::numbersAsDoubles(*payload);
-        response.changes[i].payloadTree = std::shared_ptr<const WireJson>(tree, &*payload);
-    }
-    return response;
+    return SyncResponseReader::read(bytes);
 }
 
 WireJson SyncResponse::toJson() const

@@ -54,22 +54,33 @@ T readValue(const WireJson& value, const char* key)
 
 [[noreturn]] void throwMissing(const char* key);
 
+// The same for a value already looked up: null when the key is missing or holds null.
 template <class T>
-T required(const WireJson& object, const char* key)
+T requiredValue(const WireJson* value, const char* key)
 {
-    const WireJson* value = find(object, key);
     if (!value)
         throwMissing(key);
     return readValue<T>(*value, key);
 }
 
 template <class T>
-std::optional<T> optional(const WireJson& object, const char* key)
+std::optional<T> optionalValue(const WireJson* value, const char* key)
 {
-    const WireJson* value = find(object, key);
     if (!value)
         return std::nullopt;
     return readValue<T>(*value, key);
+}
+
+template <class T>
+T required(const WireJson& object, const char* key)
+{
+    return requiredValue<T>(find(object, key), key);
+}
+
+template <class T>
+std::optional<T> optional(const WireJson& object, const char* key)
+{
+    return optionalValue<T>(find(object, key), key);
 }
 
 template <class T>
