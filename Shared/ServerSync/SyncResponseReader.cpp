@@ -1,5 +1,6 @@
 #include "Shared/ServerSync/SyncResponseReader.h"
 
+#include "Shared/ServerSync/PlainJsonScanner.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/SyncDocuments.h"
 
@@ -341,6 +342,11 @@ private:
 
 SyncResponse read(const QByteArray& bytes)
 {
+    {
+        PageEvents events;
+        if (PlainJsonScanner::scan(bytes, events))
+            return events.response();
+    }
     PageEvents events;
     std::string error;
     if (!ServerCoding::parseEvents(bytes, events, error))
