@@ -172,15 +172,47 @@ private:
     WireEvents& m_events;
 };
 
+// Whether the library writes the text as it stands between quotes: printable ASCII without a
+// quote or backslash. Anything else is left to it (escapes, and the check of UTF-8).
+bool isPlain(const std::string& text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
 // The text wireForm's value dumps to, written straight from the tree: a pulled page holds
 // thousands of payloads, and the sorted copy of each cost more than the writing. Strings and
-// numbers are written by the library's own serializer, so their text is the same.
+// numbers are written by the library's own serializer, so their text is the same. One writer
+// serves a thread's payloads one after another, so its buffers are made once.
 class WireWriter {
 public:
-    explicit WireWriter(std::string& out)
-        : m_out(out), m_serializer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                                   nlohmann::json::error_handler_t::strict)
+    WireWriter()
+        : m_serializer(nlohmann::detail::output_adapter<char, std::string>(m_out), ' ', nlohmann::json::error_handler_t::strict)
     {
+    }
+
+    QByteArray text(const WireJson& json)
+    {
+        m_out.clear();
+        m_members.clear();
+        write(json);
+        return QByteArray(m_out.data(), static_cast<qsizetype>(m_out.size()));
+    }
+
+private:
+    void writeString(const std::string& text, const WireJson* node)
+    {
+        if (isPlain(text)) {
+            m_out += '"';
+            m_out += text;
+            m_out += '"';
+        } else {
+            m_serializer.dump(node ? *node : WireJson(text), false, false, 0);
+        }
     }
 
     void write(const WireJson& json)
@@ -198,23 +230,27 @@ public:
             m_serializer.dump(WireJson(wireNumber(json)), false, false, 0);
             return;
         case WireJson::value_t::string:
-            m_serializer.dump(json, false, false, 0);
+            writeString(json.get_ref<const std::string&>(), &json);
             return;
         case WireJson::value_t::object: {
-            std::vector<std::pair<const std::string*, const WireJson*>> members;
-            members.reserve(json.size());
+            // The members of the objects being written, innermost last.
+            const size_t first = m_members.size();
             for (auto it = json.begin(); it != json.end(); ++it)
-                members.emplace_back(&it.key(), &it.value());
-            std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+                m_members.emplace_back(&it.key(), &it.value());
+            std::sort(m_members.begin() + static_cast<std::ptrdiff_t>(first), m_members.end(),
+                      [](const auto& a, const auto& b) { return *a.first < *b.first; });
+            const size_t end = m_members.size();
             m_out += '{';
-            for (size_t i = 0; i < members.size(); ++i) {
-                if (i > 0)
+            for (size_t i = first; i < end; ++i) {
+                if (i > first)
                     m_out += ',';
-                m_serializer.dump(WireJson(*members[i].first), false, false, 0);
+                const auto [key, value] = m_members[i];
+                writeString(*key, nullptr);
                 m_out += ':';
-                write(*members[i].second);
+                write(*value);
             }
             m_out += '}';
+            m_members.resize(first);
             return;
         }
         case WireJson::value_t::array: {
@@ -233,8 +269,8 @@ public:
         }
     }
 
-private:
-    std::string& m_out;
+    std::string m_out;
+    std::vector<std::pair<const std::string*, const WireJson*>> m_members;
     nlohmann::detail::serializer<WireJson> m_serializer;
 };
 
@@ -374,13 +410,12 @@ QByteArray encodeValue(const JSONValue& value)
 
 QByteArray wireText(const WireJson& json)
 {
-    std::string text;
+    thread_local WireWriter writer;
     try {
-        WireWriter(text).write(json);
+        return writer.text(json);
     } catch (const nlohmann::json::exception&) {
         throw EncodingError("A text value is not valid UTF-8.");
     }
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void numbersAsDoubles(WireJson& json)
