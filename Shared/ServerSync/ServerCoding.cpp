@@ -274,6 +274,21 @@ private:
     nlohmann::detail::serializer<WireJson> m_serializer;
 };
 
+// Whether `known` holds the key. Keys are nearly always ASCII, and are looked up through one
+// reused text rather than a new one each: a pulled page asks this for every key of every payload.
+bool names(const QSet<QString>& known, const std::string& key)
+{
+    thread_local QString text;
+    text.resize(static_cast<qsizetype>(key.size()));
+    QChar* out = text.data();
+    for (const char c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return known.contains(QString::fromStdString(key));
+        *out++ = QLatin1Char(c);
+    }
+    return known.contains(text);
+}
+
 } // namespace
 
 bool parseInto(const QByteArray& bytes, WireJson& tree, std::string& error)
@@ -464,7 +479,7 @@ std::optional<QByteArray> extrasIn(const WireJson& payload, const QSet<QString>&
     try {
         nlohmann::json kept = nlohmann::json::object();
         for (auto it = payload.begin(); it != payload.end(); ++it) {
-            if (!known.contains(QString::fromStdString(it.key())))
+            if (!names(known, it.key()))
                 kept[it.key()] = wireForm(it.value());
         }
         if (kept.empty())
