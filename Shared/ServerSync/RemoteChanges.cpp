@@ -5,6 +5,7 @@
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
 #include "Platform/RecordStore/RecordContext.h"
+#include "Platform/UuidHash.h"
 #include "Platform/UuidText.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
@@ -12,6 +13,7 @@
 #include "Shared/ServerSync/SyncTombstones.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace RemoteChanges {
 
@@ -70,7 +72,7 @@ std::shared_ptr<R> byId(const QUuid& id, RecordContext& context)
 template <class R>
 struct Found {
     bool loaded = false;
-    QHash<QUuid, std::shared_ptr<R>> byId;
+    std::unordered_map<QUuid, std::shared_ptr<R>, UuidHash> byId;
 };
 
 // What a page has read of the store, and the deletions it knows of.
@@ -81,18 +83,18 @@ struct Page {
 
     // The records of R that the page's changes of `entity` name, with their deletions; read on first use.
     template <class R>
-    QHash<QUuid, std::shared_ptr<R>>& records(const QString& entity, RecordContext& context)
+    std::unordered_map<QUuid, std::shared_ptr<R>, UuidHash>& records(const QString& entity, RecordContext& context)
     {
         Found<R>& found = std::get<Found<R>>(this->found);
         if (found.loaded)
             return found.byId;
-        std::vector<QString> recordIDs;
+        std::vector<QUuid> recordIDs;
         std::vector<SqlValue> ids;
         for (const SyncChange& change : changes) {
             if (change.entity != entity)
                 continue;
             if (const std::optional<QUuid> id = UuidText::parse(change.id)) {
-                recordIDs.push_back(change.id);
+                recordIDs.push_back(*id);
                 ids.push_back(sqlValue(*id));
             }
         }
@@ -104,8 +106,7 @@ struct Page {
             for (size_t i = first; i < first + batch; ++i)
                 some.push_back(ids[std::min(i, ids.size() - 1)]);
             for (auto& record : context.fetch(FetchDescriptor<R>{{Condition::oneOf("id", std::move(some))}}))
-                if (!found.byId.contains(record->id()))
-                    found.byId.insert(record->id(), std::move(record));
+                found.byId.try_emplace(record->id(), std::move(record));
         }
         tombstones.load(context, entity, recordIDs);
         found.loaded = true;
@@ -116,12 +117,12 @@ struct Page {
 template <class R, class P>
 void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& context, Page& page)
 {
-    QHash<QUuid, std::shared_ptr<R>>& records = page.records<R>(change.entity, context);
+    std::unordered_map<QUuid, std::shared_ptr<R>, UuidHash>& records = page.records<R>(change.entity, context);
     const auto existing = records.find(id);
     if (change.deleted) {
-        page.tombstones.remember(context, change.entity, change.id, change.updatedAt);
-        if (existing != records.end() && (*existing)->syncUpdatedAt() <= change.updatedAt) {
-            context.remove(*existing);
+        page.tombstones.remember(context, change.entity, id, change.updatedAt);
+        if (existing != records.end() && existing->second->syncUpdatedAt() <= change.updatedAt) {
+            context.remove(existing->second);
             records.erase(existing);
         }
         return;
@@ -132,7 +133,7 @@ void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& contex
     if (!payload)
         return;
     if (existing != records.end()) {
-        R& record = **existing;
+        R& record = *existing->second;
         if (record.syncUpdatedAt() < change.updatedAt) {
             update(record, payload->typed, change.updatedAt);
             record.setSyncID(change.id);
@@ -140,13 +141,13 @@ void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& contex
         }
         return;
     }
-    if (page.tombstones.buries(context, change.entity, change.id, change.updatedAt))
+    if (page.tombstones.buries(context, change.entity, id, change.updatedAt))
         return;
     auto record = created<R>(id, payload->typed, change.updatedAt);
     record->setSyncID(change.id);
     record->setExtraPayload(payload->extras);
     context.insert(record);
-    records.insert(id, std::move(record));
+    records.emplace(id, std::move(record));
 }
 
 void applyV1(const SyncChange& change, const QUuid& id, RecordContext& context, Page& page)

@@ -33,47 +33,59 @@ std::shared_ptr<SyncTombstone> find(RecordContext& context, const QString& entit
 
 } // namespace
 
-void Known::load(RecordContext& context, const QString& entity, const std::vector<QString>& recordIDs)
+void Known::load(RecordContext& context, const QString& entity, const std::vector<QUuid>& ids)
 {
+    auto& latest = m_latest[entity];
     // Batches of one length share one statement; the last is filled up with its own last id.
     constexpr size_t batch = 100;
-    for (size_t first = 0; first < recordIDs.size(); first += batch) {
-        std::vector<SqlValue> ids;
-        ids.reserve(batch);
+    for (size_t first = 0; first < ids.size(); first += batch) {
+        std::vector<SqlValue> texts;
+        texts.reserve(batch);
         for (size_t i = first; i < first + batch; ++i) {
-            const QString canonicalID = canonical(recordIDs[std::min(i, recordIDs.size() - 1)]);
-            if (!m_latest.contains({entity, canonicalID}))
-                m_latest.insert({entity, canonicalID}, nullptr);
-            ids.push_back(canonicalID);
+            const QUuid& id = ids[std::min(i, ids.size() - 1)];
+            latest.try_emplace(id, nullptr);
+            texts.push_back(id.toString(QUuid::WithoutBraces));
         }
         for (auto& kept : context.fetch(FetchDescriptor<SyncTombstone>{
-                 {Condition::equal("entity", entity), Condition::oneOf("recordID", std::move(ids))}})) {
-            auto& latest = m_latest[{entity, kept->recordID()}];
-            if (!latest || kept->updatedAt() > latest->updatedAt())
-                latest = std::move(kept);
+                 {Condition::equal("entity", entity), Condition::oneOf("recordID", std::move(texts))}})) {
+            const std::optional<QUuid> id = UuidText::parse(kept->recordID());
+            if (!id)
+                continue;
+            auto& known = latest[*id];
+            if (!known || kept->updatedAt() > known->updatedAt())
+                known = std::move(kept);
         }
     }
 }
 
-void Known::remember(RecordContext& context, const QString& entity, const QString& recordID, Instant deletedAt)
+void Known::remember(RecordContext& context, const QString& entity, const QUuid& id, Instant deletedAt)
 {
-    const auto known = m_latest.find({entity, canonical(recordID)});
-    if (known == m_latest.end()) {
-        SyncTombstones::remember(context, entity, recordID, deletedAt);
+    std::shared_ptr<SyncTombstone>* known = find(entity, id);
+    if (!known) {
+        SyncTombstones::remember(context, entity, id.toString(QUuid::WithoutBraces), deletedAt);
     } else if (!*known) {
-        *known = std::make_shared<SyncTombstone>(entity, canonical(recordID), deletedAt);
+        *known = std::make_shared<SyncTombstone>(entity, id.toString(QUuid::WithoutBraces), deletedAt);
         context.insert(*known);
     } else if ((*known)->updatedAt() < deletedAt) {
         (*known)->setUpdatedAt(deletedAt);
     }
 }
 
-bool Known::buries(RecordContext& context, const QString& entity, const QString& recordID, Instant updatedAt) const
+bool Known::buries(RecordContext& context, const QString& entity, const QUuid& id, Instant updatedAt)
 {
-    const auto known = m_latest.constFind({entity, canonical(recordID)});
-    if (known == m_latest.cend())
-        return SyncTombstones::buries(context, entity, recordID, updatedAt);
+    const std::shared_ptr<SyncTombstone>* known = find(entity, id);
+    if (!known)
+        return SyncTombstones::buries(context, entity, id.toString(QUuid::WithoutBraces), updatedAt);
     return *known && (*known)->updatedAt() >= updatedAt;
+}
+
+std::shared_ptr<SyncTombstone>* Known::find(const QString& entity, const QUuid& id)
+{
+    const auto ofEntity = m_latest.find(entity);
+    if (ofEntity == m_latest.end())
+        return nullptr;
+    const auto known = ofEntity->second.find(id);
+    return known == ofEntity->second.end() ? nullptr : &known->second;
 }
 
 void remember(RecordContext& context, const QString& entity, const QString& recordID, Instant deletedAt)

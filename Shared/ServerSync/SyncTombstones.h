@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Platform/Instant.h"
+#include "Platform/UuidHash.h"
 
-#include <QHash>
 #include <QString>
+#include <QUuid>
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class RecordContext;
@@ -36,19 +39,23 @@ bool buries(RecordContext& context, const QString& entity, const QString& record
 // Forgets the deletions made before `horizon`.
 void prune(RecordContext& context, Instant horizon);
 
-// The same questions for a page of pulled changes: the deletions kept for the records of one type
-// that the page names are read at once, and what the page remembers is kept here, so that the page
-// needs a few reads rather than one per change. Records not loaded are asked about in the store.
+// The same questions for a page of pulled changes to records identified by UUID: the deletions
+// kept for the records of one type that the page names are read at once, and what the page
+// remembers is kept here, so that the page needs a few reads rather than one per change. Records
+// not loaded are asked about in the store.
 class Known {
 public:
-    // Reads the deletions kept for `recordIDs` of `entity`. Throws StoreError.
-    void load(RecordContext& context, const QString& entity, const std::vector<QString>& recordIDs);
-    void remember(RecordContext& context, const QString& entity, const QString& recordID, Instant deletedAt);
-    bool buries(RecordContext& context, const QString& entity, const QString& recordID, Instant updatedAt) const;
+    // Reads the deletions kept for `ids` of `entity`. Throws StoreError.
+    void load(RecordContext& context, const QString& entity, const std::vector<QUuid>& ids);
+    void remember(RecordContext& context, const QString& entity, const QUuid& id, Instant deletedAt);
+    bool buries(RecordContext& context, const QString& entity, const QUuid& id, Instant updatedAt);
 
 private:
-    // By entity and canonical record id: the latest deletion kept, or null for none.
-    QHash<std::pair<QString, QString>, std::shared_ptr<SyncTombstone>> m_latest;
+    // The entry loaded or remembered for the record; null when the page has not read it.
+    std::shared_ptr<SyncTombstone>* find(const QString& entity, const QUuid& id);
+
+    // By entity and record id: the latest deletion kept, or null for none.
+    std::map<QString, std::unordered_map<QUuid, std::shared_ptr<SyncTombstone>, UuidHash>> m_latest;
 };
 
 } // namespace SyncTombstones
