@@ -36,6 +36,13 @@ std::shared_ptr<SyncTombstone> find(RecordContext& context, const QString& entit
 void Known::load(RecordContext& context, const QString& entity, const std::vector<QUuid>& ids)
 {
     auto& latest = m_latest[entity];
+    // A store that keeps no deletion of the type (every first sync) needs no look-up per id.
+    const bool noneKept = context.fetch(FetchDescriptor<SyncTombstone>{{Condition::equal("entity", entity)}, {}, 1}).empty();
+    if (noneKept) {
+        for (const QUuid& id : ids)
+            latest.try_emplace(id, nullptr);
+        return;
+    }
     // Batches of one length share one statement; the last is filled up with its own last id.
     constexpr size_t batch = 100;
     for (size_t first = 0; first < ids.size(); first += batch) {
