@@ -1,5 +1,6 @@
 #include "Shared/ServerSync/PlainJsonScanner.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -38,6 +39,14 @@ int sequenceLength(const unsigned char* at, const unsigned char* end)
 }
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// The bytes a string holds as they stand: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
 
 class Scanner {
 public:
@@ -133,18 +142,18 @@ private:
     {
         const unsigned char* first = ++m_at;
         while (m_at != m_end) {
+            while (m_at != m_end && kPlainBytes[*m_at])
+                ++m_at;
+            if (m_at == m_end)
+                break;
             const unsigned char c = *m_at;
             if (c == '"') {
                 m_text.assign(reinterpret_cast<const char*>(first), static_cast<std::size_t>(m_at - first));
                 ++m_at;
                 return true;
             }
-            if (c == '\\' || c < 0x20)
+            if (c < 0x80)
                 return false;
-            if (c < 0x80) {
-                ++m_at;
-                continue;
-            }
             const int length = sequenceLength(m_at, m_end);
             if (length == 0)
                 return false;
