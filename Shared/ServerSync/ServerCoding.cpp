@@ -274,6 +274,20 @@ private:
     nlohmann::detail::serializer<WireJson> m_serializer;
 };
 
+// Parses with one of the handlers above, which keeps the text of a refusal in `error`.
+template <class Handler>
+bool parseWith(const QByteArray& bytes, Handler& handler, std::string& error)
+{
+    if (nestsTooDeeply(bytes)) {
+        error = kTooDeep;
+        return false;
+    }
+    if (WireJson::sax_parse(bytes.cbegin(), bytes.cend(), &handler))
+        return true;
+    error = std::move(handler.error);
+    return false;
+}
+
 // Whether `known` holds the key. Keys are nearly always ASCII, and are looked up through one
 // reused text rather than a new one each: a pulled page asks this for every key of every payload.
 bool names(const QSet<QString>& known, const std::string& key)
@@ -293,28 +307,14 @@ bool names(const QSet<QString>& known, const std::string& key)
 
 bool parseInto(const QByteArray& bytes, WireJson& tree, std::string& error)
 {
-    if (nestsTooDeeply(bytes)) {
-        error = kTooDeep;
-        return false;
-    }
     TreeBuilder builder(tree);
-    if (WireJson::sax_parse(bytes.cbegin(), bytes.cend(), &builder))
-        return true;
-    error = std::move(builder.error);
-    return false;
+    return parseWith(bytes, builder, error);
 }
 
 bool parseEvents(const QByteArray& bytes, WireEvents& events, std::string& error)
 {
-    if (nestsTooDeeply(bytes)) {
-        error = kTooDeep;
-        return false;
-    }
     EventForwarder forwarder(events);
-    if (WireJson::sax_parse(bytes.cbegin(), bytes.cend(), &forwarder))
-        return true;
-    error = std::move(forwarder.error);
-    return false;
+    return parseWith(bytes, forwarder, error);
 }
 
 WireJson parse(const QByteArray& bytes)
