@@ -326,8 +326,7 @@ bool AddTransactionModel::save()
     if (!(rounded > 0) || !store())
         return false;
 
-    const std::optional<QString> accountValue = m_accountID.isEmpty() ? std::nullopt : std::optional<QString>(m_accountID);
-    const std::optional<QString> currencyValue = serverSupportsAccounts() ? std::optional<QString>(effectiveCurrency()) : std::nullopt;
+    const auto [accountValue, currencyValue] = booking();
     const std::vector<FinanceCategory> choices = categories();
     const auto chosen = std::find_if(choices.begin(), choices.end(), [&](const FinanceCategory& c) { return c.name == m_categoryName; });
     const FinanceCategory category = chosen != choices.end() ? *chosen
@@ -360,6 +359,14 @@ bool AddTransactionModel::save()
     return true;
 }
 
+std::pair<std::optional<QString>, std::optional<QString>> AddTransactionModel::booking() const
+{
+    const std::optional<QString> account = m_accountID.isEmpty() ? std::nullopt : std::optional<QString>(m_accountID);
+    if (m_record && account == m_record->accountID())
+        return {account, m_record->currency()};
+    return {account, serverSupportsAccounts() ? std::optional<QString>(effectiveCurrency()) : std::nullopt};
+}
+
 std::optional<BudgetUsage> AddTransactionModel::budgetUsage() const
 {
     if (m_kind != TransactionKind::expense || isBalanceAdjustment() || !m_budgets || !m_monthOperations
@@ -375,11 +382,8 @@ std::optional<BudgetUsage> AddTransactionModel::budgetUsage() const
     if (!limit)
         return std::nullopt;
 
-    // The operation as saving would book it: an edit keeps its account and currency unless the account changed.
-    std::optional<QString> accountValue = m_accountID.isEmpty() ? std::nullopt : std::optional<QString>(m_accountID);
-    std::optional<QString> currencyValue = serverSupportsAccounts() ? std::optional<QString>(effectiveCurrency()) : std::nullopt;
-    if (m_record && accountValue == m_record->accountID())
-        currencyValue = m_record->currency();
+    // The operation as saving would book it.
+    const auto [accountValue, currencyValue] = booking();
     const auto pending = std::make_shared<FinanceTransaction>(
         m_record ? m_record->id() : QUuid(), static_cast<double>(Money::cents(m_amount)) / 100.0, m_date, QString(), m_categoryName,
         QString(), QString(), QString(), false, TransactionKind::expense, accountValue, currencyValue, Instant{});

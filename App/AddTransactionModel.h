@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The add and edit operation form: its state, the choices it offers and the one write it makes.
@@ -148,6 +149,9 @@ public:
     // is now. Absent for income, a balance adjustment, a day outside this month, a category without
     // a limit, or an amount whose currency has no rate.
     std::optional<BudgetUsage> budgetUsage() const;
+    // The account and own currency the operation is booked with: an edit keeps its currency while
+    // its account stays.
+    std::pair<std::optional<QString>, std::optional<QString>> booking() const;
     const QString& budgetEffect() const { return m_budgetEffect; }
     bool budgetEffectIsOver() const { return m_budgetEffectIsOver; }
     // The choice the pickers mark: the account ignoring case, the category by exact name; -1 for none.
