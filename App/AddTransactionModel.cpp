@@ -76,7 +76,7 @@ void AddTransactionModel::resetForm()
     m_record.reset();
     m_kind = TransactionKind::expense;
     m_amount = 0;
-    m_amountText.clear();
+    m_entry.clear();
     m_categoryName = FinanceCategory::expenseCategories().front().name;
     m_date = Clock::now();
     m_note.clear();
@@ -124,69 +124,46 @@ void AddTransactionModel::setKind(TransactionKind kind)
     Q_EMIT choicesChanged();
 }
 
+// An edited operation's amount is continued by the keys, not replaced.
 void AddTransactionModel::setAmount(double amount)
 {
-    QLocale locale = deviceLocale();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     m_amount = amount;
-    m_amountText = amount == 0 ? QString() : locale.toString(amount, 'f', QLocale::FloatingPointShortest);
+    m_entry.continueFrom(amount);
     Q_EMIT formChanged();
 }
 
-QString AddTransactionModel::decimalSeparator() const { return deviceLocale().decimalPoint(); }
+QString AddTransactionModel::decimalSeparator() const { return KeypadEntry::separator(); }
 
-void AddTransactionModel::setAmountText(const QString& text)
+void AddTransactionModel::amountTyped(bool changed)
 {
-    m_amountText = text;
-    QString plain = text;
-    plain.replace(decimalSeparator(), QStringLiteral("."));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(plain, &ok);
-    m_amount = ok ? value : 0;
+    if (!changed)
+        return;
+    m_amount = m_entry.value();
     Q_EMIT formChanged();
 }
 
 QString AddTransactionModel::amountDisplay() const
 {
-    const QString separator = decimalSeparator();
-    const qsizetype at = m_amountText.indexOf(separator);
-    const QString whole = at < 0 ? m_amountText : m_amountText.left(at);
+    const QString& text = m_entry.text();
+    const qsizetype at = text.indexOf(decimalSeparator());
+    const QString whole = at < 0 ? text : text.left(at);
     if (whole.isEmpty())
-        return m_amountText;
-    return deviceLocale().toString(whole.toLongLong()) + (at < 0 ? QString() : m_amountText.mid(at));
+        return text;
+    return deviceLocale().toString(whole.toLongLong()) + (at < 0 ? QString() : text.mid(at));
 }
 
 QString AddTransactionModel::amountValue() const
 {
-    return m_amountText.isEmpty() ? QString() : formattedCurrency(double(Money::cents(m_amount)) / 100.0, effectiveCurrency());
+    return m_entry.text().isEmpty() ? QString() : formattedCurrency(double(Money::cents(m_amount)) / 100.0, effectiveCurrency());
 }
 
 QString AddTransactionModel::amountPlaceholder() const { return formattedCurrency(0, effectiveCurrency()); }
 
-void AddTransactionModel::typeDigit(int digit)
-{
-    if (digit < 0 || digit > 9 || m_amountText.size() >= maximumAmountLength)
-        return;
-    const qsizetype separatorAt = m_amountText.indexOf(decimalSeparator());
-    if (separatorAt >= 0 && m_amountText.size() - separatorAt - decimalSeparator().size() >= maximumFractionDigits)
-        return;
-    const QString typed = QString::number(digit);
-    setAmountText(m_amountText == QLatin1String("0") ? typed : m_amountText + typed);
-}
+void AddTransactionModel::typeDigit(int digit) { amountTyped(m_entry.typeDigit(digit)); }
 
-void AddTransactionModel::typeSeparator()
-{
-    const QString separator = decimalSeparator();
-    if (m_amountText.contains(separator) || m_amountText.size() + separator.size() >= maximumAmountLength)
-        return;
-    setAmountText((m_amountText.isEmpty() ? QStringLiteral("0") : m_amountText) + separator);
-}
+void AddTransactionModel::typeSeparator() { amountTyped(m_entry.typeSeparator()); }
 
-void AddTransactionModel::deleteBackward()
-{
-    if (!m_amountText.isEmpty())
-        setAmountText(m_amountText.chopped(1));
-}
+void AddTransactionModel::deleteBackward() { amountTyped(m_entry.deleteBackward()); }
 
 void AddTransactionModel::setCategoryName(const QString& name)
 {

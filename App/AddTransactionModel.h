@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/ChoiceListModel.h"
+#include "App/KeypadEntry.h"
 #include "App/ScreenModel.h"
 #include "Models/CustomCategory.h"
 #include "Models/FinanceAccount.h"
@@ -84,11 +85,6 @@ public:
         friend bool operator==(const AccountChoice&, const AccountChoice&) = default;
     };
 
-    // Typed amounts longer than this are not taken: nothing a watch keypad enters is larger.
-    static constexpr int maximumAmountLength = 12;
-    // Cents are the smallest unit an amount is saved in.
-    static constexpr int maximumFractionDigits = 2;
-
     explicit AddTransactionModel(QObject* parent = nullptr);
     ~AddTransactionModel() override;
 
@@ -104,7 +100,7 @@ public:
     void setKind(TransactionKind kind);
     bool isIncome() const { return m_kind == TransactionKind::income; }
     void setIncome(bool income) { setKind(income ? TransactionKind::income : TransactionKind::expense); }
-    const QString& amountText() const { return m_amountText; }
+    const QString& amountText() const { return m_entry.text(); }
     double amount() const { return m_amount; }
     void setAmount(double amount);
     QString decimalSeparator() const;
@@ -186,7 +182,7 @@ protected:
 private:
     void loadRecord();
     void resetForm();
-    void setAmountText(const QString& text);
+    void amountTyped(bool changed);
     void updateChoiceModels();
     std::optional<FinanceCategory> selectedCategory() const;
     void updateBudgetEffect();
@@ -201,7 +197,7 @@ private:
     DateInterval m_month{};
 
     TransactionKind m_kind = TransactionKind::expense;
-    QString m_amountText;
+    KeypadEntry m_entry;
     double m_amount = 0;
     QString m_categoryName;
     Instant m_date{};

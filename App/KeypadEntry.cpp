@@ -25,6 +25,12 @@ void KeypadEntry::show(double value)
     m_startsNew = true;
 }
 
+void KeypadEntry::continueFrom(double value)
+{
+    show(value);
+    m_startsNew = false;
+}
+
 void KeypadEntry::clear()
 {
     m_text.clear();
