@@ -112,8 +112,9 @@ TEST_F(BudgetEditorModelTest, TypedLimitsAreStoredAsWholeCentsAndNothingBelowHal
 
         const auto stored = budgets();
         ASSERT_EQ(stored.size(), c.stored ? 1u : 0u);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(stored[0]->limit(), *c.stored);
+        }
     }
 }
 

@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A loopback port nobody listens on: a request the model sends there fails at once, on this machine.
+const QString kServer = QStringLiteral("https://127.0.0.1:9");
 const QString kInsecureText = QStringLiteral("Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost.");
 
 class ServerAccountModelTest : public ScreenTest {
@@ -42,7 +44,7 @@ protected:
     // Signed in to a server that offers shared ledgers (or not), with a ledger selected (or not).
     ServerAccountStore& signedIn(bool ledgers, const QString& selected)
     {
-        Preferences::standard().setString(ServerAccountStore::serverKey, QStringLiteral("https://example.org"));
+        Preferences::standard().setString(ServerAccountStore::serverKey, kServer);
         Preferences::standard().setBytes(ServerAccountStore::capabilitiesKey, ServerCoding::encode(ServerCapabilities{2, ledgers}));
         if (!selected.isEmpty()) {
             Preferences::standard().setString(ServerAccountStore::ledgerIDKey, selected);
@@ -94,7 +96,7 @@ TEST_F(ServerAccountModelTest, FieldsStartFromTheSavedAddressAndTheSignedInEmail
 {
     ServerAccountStore& client = signedIn(false, QString());
     auto model = open(client);
-    EXPECT_EQ(model->server(), QStringLiteral("https://example.org"));
+    EXPECT_EQ(model->server(), kServer);
     EXPECT_EQ(model->email(), QStringLiteral("anna@example.com"));
     EXPECT_EQ(model->password(), QString());
     EXPECT_TRUE(model->signedIn());
@@ -110,7 +112,7 @@ TEST_F(ServerAccountModelTest, FieldsStartFromTheSavedAddressAndTheSignedInEmail
     EXPECT_EQ(model->signedInEmail(), QString());
     EXPECT_EQ(model->accountTitle(), QStringLiteral("Вход или регистрация"));
     EXPECT_EQ(model->email(), QStringLiteral("other@example.com"));
-    EXPECT_EQ(model->server(), QStringLiteral("https://example.org"));
+    EXPECT_EQ(model->server(), kServer);
     EXPECT_EQ(model->message(), QStringLiteral("Вы вышли из аккаунта."));
 }
 
@@ -132,10 +134,10 @@ TEST_F(ServerAccountModelTest, SavingShowsTheNormalisedAddressAndTheSavedTextEac
     auto model = open(client);
     client.setMessage(QStringLiteral("Синхронизация завершена."));
 
-    model->setServer(QStringLiteral("  https://example.org/  "));
+    model->setServer("  " + kServer + "/  ");
     model->saveServer();
 
-    EXPECT_EQ(model->server(), QStringLiteral("https://example.org"));
+    EXPECT_EQ(model->server(), kServer);
     EXPECT_EQ(model->message(), ServerAccountModel::savedText);
     EXPECT_TRUE(model->signedIn());
     EXPECT_EQ(client.ledgerID(), QStringLiteral("L1"));
