@@ -148,6 +148,9 @@ void HttpExchange::transmit()
 {
     m_idle.start();
     m_socket->write(m_wire);
+    // Out now rather than at the next turn of the event loop: a caller may start a request and
+    // then work for a while before it waits for the answer.
+    m_socket->flush();
 }
 
 void HttpExchange::readAvailable()

@@ -206,21 +206,48 @@ QCoro::Task<> SyncRun::sendPush(std::vector<SyncChange> changes)
     co_await m_client.requests().syncCall(std::move(body), std::move(pin));
 }
 
+QCoro::Task<SyncResponse> SyncRun::requestPage(qint64 cursor)
+{
+    QByteArray pull = ServerCoding::encode(SyncRequest{cursor, m_client.deviceID(), {}, true});
+    return m_client.requests().syncCall(std::move(pull), m_pin);
+}
+
 QCoro::Task<> SyncRun::pullChanges()
 {
-    for (qint64 cursor = m_cursor;;) {
-        QByteArray pull = ServerCoding::encode(SyncRequest{cursor, m_client.deviceID(), {}, true});
-        ServerRequests::RunPin pin = m_pin;
-        const SyncResponse response = co_await m_client.requests().syncCall(std::move(pull), std::move(pin));
+    qint64 cursor = m_cursor;
+    std::optional<QCoro::Task<SyncResponse>> next = requestPage(cursor);
+    for (;;) {
+        const SyncResponse response = co_await *next;
+        next.reset();
         if (response.cursor < cursor)
             throw ServerSyncError::response(QStringLiteral("Сервер вернул некорректный курсор синхронизации."));
         m_client.requests().checkPin(m_pin);
-        m_client.apply(response.changes, m_context);
-        m_context.save();
+        const bool more = response.hasMore.value_or(false);
+        // The next page depends only on this page's cursor: the server makes it and sends it
+        // while this one is applied and saved.
+        if (more && response.cursor > cursor)
+            next = requestPage(response.cursor);
+        std::exception_ptr failure;
+        try {
+            m_client.apply(response.changes, m_context);
+            m_context.save();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // A request left running would outlive the run; its answer no longer matters.
+            if (next) {
+                try {
+                    co_await *next;
+                } catch (...) {
+                }
+            }
+            std::rethrow_exception(failure);
+        }
         m_client.defaults().setInteger(m_cursorKey, response.cursor);
-        if (!response.hasMore.value_or(false))
+        if (!more)
             co_return;
-        if (response.cursor <= cursor)
+        if (!next)
             throw ServerSyncError::response(QStringLiteral("Сервер не смог продолжить постраничную синхронизацию."));
         cursor = response.cursor;
         co_await yieldToEventLoop();

@@ -24,6 +24,8 @@ private:
     // Splits a list whose body is over the limit into halves, each sent on its own.
     QCoro::Task<> sendPush(std::vector<SyncChange> changes);
     QCoro::Task<> pullChanges();
+    // Sends the pull of the page after `cursor`.
+    QCoro::Task<SyncResponse> requestPage(qint64 cursor);
 
     ServerAccountStore& m_client;
     RecordContext& m_context;
