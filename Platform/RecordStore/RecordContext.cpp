@@ -39,7 +39,7 @@ StoreError storeErrorFrom(const std::exception& error)
 }
 
 RecordContext::RecordContext(SqliteDatabase& db, const Schema& schema, QObject* parent)
-    : QObject(parent), m_db(db), m_schema(schema), m_identity(schema.entities.size())
+    : QObject(parent), m_db(db), m_schema(schema), m_identity(schema.entities.size()), m_sweepAt(schema.entities.size(), 256)
 {
 }
 
@@ -47,10 +47,35 @@ RecordContext::~RecordContext()
 {
     // Records may outlive the context; they must no longer report to it.
     for (auto& map : m_identity)
-        for (auto& [rowId, record] : map)
-            record->m_context = nullptr;
+        for (auto& [rowId, weak] : map)
+            if (const std::shared_ptr<Record> record = weak.lock())
+                record->m_context = nullptr;
     for (auto& record : m_pending)
         record->m_context = nullptr;
+}
+
+std::shared_ptr<Record> RecordContext::loaded(const Identity& identity, std::int64_t rowId)
+{
+    const auto found = identity.find(rowId);
+    return found == identity.end() ? nullptr : found->second.lock();
+}
+
+std::shared_ptr<Record> RecordContext::loaded(int entityIndex, std::int64_t rowId) const
+{
+    return loaded(m_identity[size_t(entityIndex)], rowId);
+}
+
+void RecordContext::forgetReleased()
+{
+    for (size_t i = 0; i < m_identity.size(); ++i) {
+        Identity& identity = m_identity[i];
+        // Only once the map has doubled since it was last swept, so that sweeping stays linear in
+        // what was loaded, however many records the screens keep.
+        if (identity.size() < m_sweepAt[i])
+            continue;
+        std::erase_if(identity, [](const auto& entry) { return entry.second.expired(); });
+        m_sweepAt[i] = std::max<size_t>(2 * identity.size(), 256);
+    }
 }
 
 int RecordContext::entityIndex(const EntityDescription& entity) const
@@ -76,9 +101,7 @@ void RecordContext::insert(const std::shared_ptr<Record>& record)
     // A record deleted in this context and inserted again keeps its row while that row still
     // exists (the delete is not written yet): it is written back in place rather than stored twice.
     if (record->m_deleted && record->m_rowId != 0) {
-        const auto& identity = m_identity[size_t(entityIndex(record->entity()))];
-        const auto row = identity.find(record->m_rowId);
-        if (row == identity.end() || row->second != record)
+        if (loaded(entityIndex(record->entity()), record->m_rowId) != record)
             record->m_rowId = 0;
     }
     record->m_deleted = false;
@@ -343,16 +366,16 @@ void RecordContext::rollbackAndRestore()
     // Records loaded here show the lost updateAll's values already (and any edit made since):
     // they are written again as they are. The other rows it changed are loaded and changed later.
     for (auto& bulk : std::exchange(m_bulkLog, {})) {
-        const auto& identity = m_identity[size_t(entityIndex(*bulk.entity))];
+        const int index = entityIndex(*bulk.entity);
         std::unordered_set<std::int64_t> deleted;
         for (const auto& record : m_pending)
             if (record->m_deleted && &record->entity() == bulk.entity)
                 deleted.insert(record->m_rowId);
         std::erase_if(bulk.rowIds, [&](std::int64_t rowId) {
-            const auto found = identity.find(rowId);
-            if (found != identity.end())
-                markPending(found->second);
-            return found != identity.end() || deleted.count(rowId) > 0;
+            const std::shared_ptr<Record> found = loaded(index, rowId);
+            if (found)
+                markPending(found);
+            return found || deleted.count(rowId) > 0;
         });
         if (!bulk.rowIds.empty())
             m_lostBulk.push_back(std::move(bulk));
@@ -376,6 +399,7 @@ void RecordContext::save()
         }
         m_transactionLog.clear();
         m_bulkLog.clear();
+        forgetReleased();
     } catch (const StoreError& error) {
         noteSaveResult(&error);
         throw;
@@ -612,16 +636,15 @@ std::vector<std::shared_ptr<Record>> RecordContext::queryStore(const EntityDescr
             const std::int64_t rowId = stmt.int64(0);
             if (sortHere)
                 keys.push_back({stmt.isNull(1), integerKey ? stmt.int64(1) : 0, integerKey ? 0.0 : stmt.real(1), rowId, result.size()});
-            auto found = identity.find(rowId);
-            if (found != identity.end()) {
-                result.push_back(found->second);
+            if (std::shared_ptr<Record> found = loaded(identity, rowId)) {
+                result.push_back(std::move(found));
                 continue;
             }
             std::shared_ptr<Record> record = entity.makeBlank();
             entity.readColumns(*record, stmt, firstColumn);
             record->m_context = this;
             record->m_rowId = rowId;
-            identity.emplace(rowId, record);
+            identity.insert_or_assign(rowId, record);
             result.push_back(std::move(record));
         }
     } catch (const SqliteError& error) {
@@ -713,13 +736,12 @@ std::int64_t RecordContext::updateRecords(const EntityDescription& entity, const
         return updateInMemory(entity, predicate, columns);
     }
     // The loaded records take the new values too.
-    const auto& identity = m_identity[size_t(index)];
     for (std::int64_t rowId : bulk.rowIds) {
-        const auto found = identity.find(rowId);
-        if (found == identity.end())
+        const std::shared_ptr<Record> found = loaded(index, rowId);
+        if (!found)
             continue;
-        applyValues(entity, *found->second, columns);
-        noteTurnChange(found->second);
+        applyValues(entity, *found, columns);
+        noteTurnChange(found);
     }
     const auto changed = std::int64_t(bulk.rowIds.size());
     m_bulkLog.push_back(std::move(bulk));
@@ -782,8 +804,8 @@ void RecordContext::loadLostBulk()
         const std::string sql = "SELECT " + columns + " FROM \"" + entity.name + "\" WHERE rowid = ?";
         while (!bulk.rowIds.empty()) {
             const std::int64_t rowId = bulk.rowIds.back();
-            auto found = identity.find(rowId);
-            if (found == identity.end()) {
+            std::shared_ptr<Record> found = loaded(identity, rowId);
+            if (!found) {
                 std::shared_ptr<Record> record;
                 try {
                     auto& read = m_db.prepare(sql);
@@ -803,10 +825,11 @@ void RecordContext::loadLostBulk()
                 }
                 record->m_context = this;
                 record->m_rowId = rowId;
-                found = identity.emplace(rowId, std::move(record)).first;
+                identity.insert_or_assign(rowId, record);
+                found = std::move(record);
             }
-            applyValues(entity, *found->second, bulk.values);
-            markPending(found->second);
+            applyValues(entity, *found, bulk.values);
+            markPending(found);
             bulk.rowIds.pop_back();
         }
         m_lostBulk.erase(m_lostBulk.begin());

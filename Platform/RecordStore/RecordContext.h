@@ -105,6 +105,9 @@ Q_SIGNALS:
 
 private:
     friend class Record;
+    // One object per stored record while anything holds it (the context holds its pending and
+    // unsaved ones); a record nobody holds is read afresh when it is asked for again.
+    using Identity = std::unordered_map<std::int64_t, std::weak_ptr<Record>>;
     void recordDidChange(Record& record);
     void noteTurnChange(const std::shared_ptr<Record>& record);
     void markChanged(const EntityDescription& entity);
@@ -132,6 +135,9 @@ private:
     void loadLostBulk();
     std::int64_t countStored(const EntityDescription& entity, const std::vector<Condition>& predicate);
     int entityIndex(const EntityDescription& entity) const;
+    static std::shared_ptr<Record> loaded(const Identity& identity, std::int64_t rowId);
+    std::shared_ptr<Record> loaded(int entityIndex, std::int64_t rowId) const;
+    void forgetReleased();
     void flush();
     void rollbackAndRestore();
 
@@ -144,7 +150,9 @@ private:
 
     SqliteDatabase& m_db;
     Schema m_schema;
-    std::vector<std::unordered_map<std::int64_t, std::shared_ptr<Record>>> m_identity;
+    std::vector<Identity> m_identity;
+    // Per type: the map's size at which its released records are next forgotten.
+    std::vector<size_t> m_sweepAt;
     std::vector<std::shared_ptr<Record>> m_pending;
     std::vector<LoggedWrite> m_transactionLog;
     // An updateAll: the values it set and the rows it changed. Written in the open transaction

@@ -103,6 +103,35 @@ TEST_F(RecordStoreTest, FetchesReturnTheSameObjectForOneRecordAndSeeUnsavedEdits
     EXPECT_EQ(byNote[0].get(), t.get());
 }
 
+TEST_F(RecordStoreTest, ARecordNobodyHoldsIsLetGoOnceSavedAndReadAfreshWithItsEdits)
+{
+    auto kept = transaction(1, Instants::fromSeconds(1), Instants::fromSeconds(1));
+    context().insert(kept);
+    std::weak_ptr<FinanceTransaction> released;
+    {
+        auto t = transaction(2, Instants::fromSeconds(2), Instants::fromSeconds(2));
+        context().insert(t);
+        released = t;
+    }
+    context().save();
+    QCoreApplication::processEvents();
+    const bool letGo = released.expired();
+    const FetchDescriptor<FinanceTransaction> byAmount{{}, {{"amount", true}}};
+    {
+        auto second = context().fetch(byAmount).at(1);
+        second->setNote(QStringLiteral("edited, not saved"));
+    }
+    auto all = context().fetch(byAmount);
+    auto again = context().fetch(byAmount);
+
+    EXPECT_TRUE(letGo);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].get(), kept.get());
+    EXPECT_EQ(all[1]->amount(), 2);
+    EXPECT_EQ(all[1]->note(), QStringLiteral("edited, not saved"));
+    EXPECT_EQ(again[1].get(), all[1].get());
+}
+
 TEST_F(RecordStoreTest, DeletedRecordsLeaveFetchesAtOnce)
 {
     auto kept = transaction(1, Instants::fromSeconds(1), Instants::fromSeconds(1));
