@@ -20,6 +20,10 @@ constexpr const char* kTooDeep = "The data couldn't be read because it is nested
 
 bool nestsTooDeeply(const QByteArray& bytes)
 {
+    // A text with no more opening brackets than that cannot nest deeper, whatever its strings hold;
+    // counting them is far cheaper than following strings and escapes, and most texts stop here.
+    if (bytes.count('[') + bytes.count('{') <= kMaxNesting)
+        return false;
     int depth = 0;
     bool inString = false;
     bool escaped = false;
@@ -203,6 +207,23 @@ public:
         return QByteArray(m_out.data(), static_cast<qsizetype>(m_out.size()));
     }
 
+    // The members of an object that `keep` selects by key, written as an object of their own;
+    // absent when it selects none.
+    template <class Keep>
+    std::optional<QByteArray> members(const WireJson& object, Keep keep)
+    {
+        m_out.clear();
+        m_members.clear();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (keep(it.key()))
+                m_members.emplace_back(&it.key(), &it.value());
+        }
+        if (m_members.empty())
+            return std::nullopt;
+        writeMembers(0);
+        return QByteArray(m_out.data(), static_cast<qsizetype>(m_out.size()));
+    }
+
 private:
     void writeString(const std::string& text, const WireJson* node)
     {
@@ -233,24 +254,10 @@ private:
             writeString(json.get_ref<const std::string&>(), &json);
             return;
         case WireJson::value_t::object: {
-            // The members of the objects being written, innermost last.
             const size_t first = m_members.size();
             for (auto it = json.begin(); it != json.end(); ++it)
                 m_members.emplace_back(&it.key(), &it.value());
-            std::sort(m_members.begin() + static_cast<std::ptrdiff_t>(first), m_members.end(),
-                      [](const auto& a, const auto& b) { return *a.first < *b.first; });
-            const size_t end = m_members.size();
-            m_out += '{';
-            for (size_t i = first; i < end; ++i) {
-                if (i > first)
-                    m_out += ',';
-                const auto [key, value] = m_members[i];
-                writeString(*key, nullptr);
-                m_out += ':';
-                write(*value);
-            }
-            m_out += '}';
-            m_members.resize(first);
+            writeMembers(first);
             return;
         }
         case WireJson::value_t::array: {
@@ -269,10 +276,36 @@ private:
         }
     }
 
+    // Writes the members from `first` on as an object, in byte order of their keys, and drops them.
+    void writeMembers(size_t first)
+    {
+        std::sort(m_members.begin() + static_cast<std::ptrdiff_t>(first), m_members.end(),
+                  [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        const size_t end = m_members.size();
+        m_out += '{';
+        for (size_t i = first; i < end; ++i) {
+            if (i > first)
+                m_out += ',';
+            const auto [key, value] = m_members[i];
+            writeString(*key, nullptr);
+            m_out += ':';
+            write(*value);
+        }
+        m_out += '}';
+        m_members.resize(first);
+    }
+
     std::string m_out;
+    // The members of the objects being written, innermost last.
     std::vector<std::pair<const std::string*, const WireJson*>> m_members;
     nlohmann::detail::serializer<WireJson> m_serializer;
 };
+
+WireWriter& wireWriter()
+{
+    thread_local WireWriter writer;
+    return writer;
+}
 
 // Parses with one of the handlers above, which keeps the text of a refusal in `error`.
 template <class Handler>
@@ -425,9 +458,8 @@ QByteArray encodeValue(const JSONValue& value)
 
 QByteArray wireText(const WireJson& json)
 {
-    thread_local WireWriter writer;
     try {
-        return writer.text(json);
+        return wireWriter().text(json);
     } catch (const nlohmann::json::exception&) {
         throw EncodingError("A text value is not valid UTF-8.");
     }
@@ -477,14 +509,8 @@ std::optional<QByteArray> extrasIn(const WireJson& payload, const QSet<QString>&
     if (!payload.is_object())
         return std::nullopt;
     try {
-        nlohmann::json kept = nlohmann::json::object();
-        for (auto it = payload.begin(); it != payload.end(); ++it) {
-            if (!names(known, it.key()))
-                kept[it.key()] = wireForm(it.value());
-        }
-        if (kept.empty())
-            return std::nullopt;
-        return dumpText(kept);
+        // Written in wire form straight from the payload, without a sorted copy of the kept members.
+        return wireWriter().members(payload, [&known](const std::string& key) { return !names(known, key); });
     } catch (const std::exception&) {
         return std::nullopt;
     }

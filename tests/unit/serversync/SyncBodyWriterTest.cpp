@@ -50,6 +50,25 @@ TEST(SyncBodyWriter, PayloadTextInTheWiresFormIsWhatJsonValueWrote)
         EXPECT_EQ(ServerCoding::wireText(ServerCoding::parse(text)), throughJsonValue(text)) << text.toStdString();
 }
 
+TEST(SyncBodyWriter, ExtrasAreWhatJsonValueWroteForTheUnknownKeys)
+{
+    const QSet<QString> known{QStringLiteral("b"), QStringLiteral("amount"), QStringLiteral("é"), QStringLiteral("k")};
+    for (const QByteArray& text : kTexts) {
+        std::optional<QByteArray> expected;
+        const JSONValue value = ServerCoding::decodeValue(text);
+        if (const JSONValue::Object* members = value.asObject()) {
+            JSONValue::Object kept;
+            for (const auto& [key, member] : *members) {
+                if (!known.contains(QString::fromStdString(key)))
+                    kept.insert_or_assign(key, member);
+            }
+            if (!kept.empty())
+                expected = ServerCoding::encodeValue(JSONValue::object(std::move(kept)));
+        }
+        EXPECT_EQ(ServerCoding::extras(text, known), expected) << text.toStdString();
+    }
+}
+
 TEST(SyncBodyWriter, MergedPayloadsAreWhatJsonValueWrote)
 {
     const TransactionPayload typed{250.5, kMoment, "n\u0007", "Еда", "fork.knife", "", "auto", false, "expense", QStringLiteral("acc"), std::nullopt};

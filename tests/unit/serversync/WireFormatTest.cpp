@@ -180,10 +180,14 @@ TEST(WireFormat, HostileNestingIsRefusedWithoutExhaustingTheStack)
 {
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
     const QByteArray allowed = QByteArray(ServerCoding::kMaxNesting, '[') + QByteArray(ServerCoding::kMaxNesting, ']');
+    const QByteArray oneTooDeep = "[" + allowed + "]";
+    const QByteArray manyButShallow = "[" + QByteArray("[{}],").repeated(ServerCoding::kMaxNesting) + "[]]";
     const QByteArray bracketsInText = R"({"value":")" + QByteArray(100000, '[') + R"("})";
 
     EXPECT_THROW(ServerCoding::decodeValue(deep), DecodingError);
+    EXPECT_THROW(ServerCoding::decodeValue(oneTooDeep), DecodingError);
     EXPECT_NO_THROW(ServerCoding::decodeValue(allowed));
+    EXPECT_NO_THROW(ServerCoding::decodeValue(manyButShallow));
     EXPECT_NO_THROW(ServerCoding::decodeValue(bracketsInText));
 }
 
