@@ -39,36 +39,114 @@ bool isPageable(const SyncDeletionRecord& r)
     return SyncDeletionStore::supportedEntities().contains(r.entity) && isUUIDText(r.recordID);
 }
 
-std::optional<QString> stringField(const nlohmann::json& object, const char* name)
-{
-    const auto it = object.find(name);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return QString::fromStdString(it->get_ref<const std::string&>());
-}
+// Reads the stored document from the parser's events, without a tree of it: a journal is read again
+// whenever its stored value changed. It reads what a tree of the document would give: an array of
+// objects, each with string "id", "entity" and "recordID" and a numeric "updatedAt" (a repeated key's
+// last value counting, other keys of any value ignored), the id a UUID and the time one an instant
+// can hold. Anything else refuses the whole document.
+class JournalEvents {
+public:
+    using Json = nlohmann::json;
+
+    std::vector<SyncDeletionRecord> records;
+
+    bool null() { return scalar(Kind::other); }
+    bool boolean(bool) { return scalar(Kind::other); }
+    bool number_integer(Json::number_integer_t value) { return number(static_cast<double>(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return number(static_cast<double>(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return number(value); }
+    bool string(Json::string_t& value)
+    {
+        if (m_depth == 2 && m_field) {
+            m_field->kind = Kind::text;
+            m_field->text = std::move(value);
+            return true;
+        }
+        return scalar(Kind::text);
+    }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return --m_depth == 1 ? finishEntry() : true; }
+    bool end_array()
+    {
+        --m_depth;
+        return true;
+    }
+    bool key(Json::string_t& name)
+    {
+        if (m_depth == 2)
+            m_field = name == "id" ? &m_id : name == "entity" ? &m_entity : name == "recordID" ? &m_recordID : name == "updatedAt" ? &m_time : nullptr;
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&)
+    {
+        return false;
+    }
+
+private:
+    enum class Kind { missing, text, number, other };
+    struct Field {
+        Kind kind = Kind::missing;
+        std::string text;
+        double number = 0;
+    };
+
+    // A value other than an entry's object or a member of one: only an entry's members may be that.
+    bool scalar(Kind kind)
+    {
+        if (m_depth == 2 && m_field)
+            m_field->kind = kind;
+        return m_depth >= 2;
+    }
+    bool number(double value)
+    {
+        if (m_depth == 2 && m_field) {
+            m_field->kind = Kind::number;
+            m_field->number = value;
+        }
+        return m_depth >= 2;
+    }
+    bool open(bool object)
+    {
+        // The document is an array, and each of its items an object.
+        if ((m_depth == 0 && object) || (m_depth == 1 && !object))
+            return false;
+        if (m_depth == 1)
+            m_id = m_entity = m_recordID = m_time = Field{};
+        else if (m_depth == 2 && m_field)
+            m_field->kind = Kind::other;
+        ++m_depth;
+        return true;
+    }
+    bool finishEntry()
+    {
+        if (m_id.kind != Kind::text || m_entity.kind != Kind::text || m_recordID.kind != Kind::text || m_time.kind != Kind::number)
+            return false;
+        const QString id = QString::fromStdString(m_id.text);
+        if (!isUUIDText(id))
+            return false;
+        const auto updatedAt = Instants::fromSecondsSinceReferenceDate(m_time.number);
+        if (!updatedAt)
+            return false;
+        records.push_back(SyncDeletionRecord{QUuid::fromString(id), QString::fromStdString(m_entity.text),
+                                             QString::fromStdString(m_recordID.text), *updatedAt});
+        return true;
+    }
+
+    int m_depth = 0;
+    Field m_id, m_entity, m_recordID, m_time;
+    // The entry's field the value being read belongs to, if any.
+    Field* m_field = nullptr;
+};
 
 std::optional<std::vector<SyncDeletionRecord>> decode(const QByteArray& bytes)
 {
-    const auto document = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (!document.is_array())
+    JournalEvents events;
+    if (!nlohmann::json::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &events))
         return std::nullopt;
-    std::vector<SyncDeletionRecord> records;
-    records.reserve(document.size());
-    for (const auto& element : document) {
-        if (!element.is_object())
-            return std::nullopt;
-        const auto id = stringField(element, "id");
-        const auto entity = stringField(element, "entity");
-        const auto recordID = stringField(element, "recordID");
-        const auto time = element.find("updatedAt");
-        if (!id || !entity || !recordID || time == element.end() || !time->is_number() || !isUUIDText(*id))
-            return std::nullopt;
-        const auto updatedAt = Instants::fromSecondsSinceReferenceDate(time->get<double>());
-        if (!updatedAt)
-            return std::nullopt;
-        records.push_back(SyncDeletionRecord{QUuid::fromString(*id), *entity, *recordID, *updatedAt});
-    }
-    return records;
+    return std::move(events.records);
 }
 
 } // namespace

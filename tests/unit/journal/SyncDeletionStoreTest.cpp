@@ -1,5 +1,6 @@
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
+#include "Platform/UuidText.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "Shared/ServerSync/SyncJournalWriter.h"
@@ -172,6 +173,79 @@ INSTANTIATE_TEST_SUITE_P(
                       R"([{"id":"not-a-uuid","entity":"transaction","recordID":"x","updatedAt":1}])",
                       R"([{"id":"00000000-0000-4000-8000-000000000001","entity":"transaction","recordID":"x","updatedAt":1e300}])",
                       "[{\"id\":\"00000000-0000-4000-8000-000000000001\",\"entity\":\"\xff\",\"recordID\":\"x\",\"updatedAt\":1}]"));
+
+// The journal as it was read from a tree of the whole document.
+std::optional<std::vector<SyncDeletionRecord>> readThroughTree(const QByteArray& bytes)
+{
+    const auto document = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!document.is_array())
+        return std::nullopt;
+    std::vector<SyncDeletionRecord> records;
+    for (const auto& element : document) {
+        if (!element.is_object())
+            return std::nullopt;
+        const auto text = [&](const char* name) -> std::optional<QString> {
+            const auto it = element.find(name);
+            if (it == element.end() || !it->is_string())
+                return std::nullopt;
+            return QString::fromStdString(it->get<std::string>());
+        };
+        const auto id = text("id"), entity = text("entity"), recordID = text("recordID");
+        const auto time = element.find("updatedAt");
+        if (!id || !entity || !recordID || time == element.end() || !time->is_number() || !UuidText::isHyphenated(*id))
+            return std::nullopt;
+        const auto updatedAt = Instants::fromSecondsSinceReferenceDate(time->get<double>());
+        if (!updatedAt)
+            return std::nullopt;
+        records.push_back(SyncDeletionRecord{QUuid::fromString(*id), *entity, *recordID, *updatedAt});
+    }
+    return records;
+}
+
+TEST_F(SyncDeletionStoreTest, ReadsEveryDocumentAsATreeOfItDoes)
+{
+    const QByteArray id = R"("id":"00000000-0000-4000-8000-000000000001")";
+    const QByteArray rest = R"("entity":"transaction","recordID":"x","updatedAt":1)";
+    const std::vector<QByteArray> documents = {
+        "[]", " [ ] ", "[{}]", "[[]]", "[null]", "[1]", R"(["x"])", "{}", "1", R"("[]")", "[]x", "[", "[{" + id + "," + rest + "}",
+        "[{" + id + "," + rest + "}]",
+        "[{" + id + "," + rest + "},{" + rest + "," + id + R"(,"more":{"id":1,"updatedAt":"no","x":[{"entity":null}]}}])",
+        // A repeated key's last value counts.
+        "[{" + id + "," + rest + R"(,"id":"00000000-0000-4000-8000-000000000002"}])",
+        "[{" + id + "," + rest + R"(,"updatedAt":"1"}])",
+        "[{" + id + "," + rest + R"(,"updatedAt":{"a":1}}])",
+        "[{" + id + "," + rest + R"(,"entity":[]}])",
+        "[{" + id + R"(,"entity":{},"recordID":"x","updatedAt":1,"entity":"budget"}])",
+        "[{" + id + R"(,"entity":"budget","recordID":null,"updatedAt":true,"recordID":"y","updatedAt":-5.5e3}])",
+        // Times as every kind of number, and ones no instant holds.
+        "[{" + id + R"(,"entity":"budget","recordID":"y","updatedAt":18446744073709551615}])",
+        "[{" + id + R"(,"entity":"budget","recordID":"y","updatedAt":-9223372036854775808}])",
+        "[{" + id + R"(,"entity":"budget","recordID":"y","updatedAt":1e13}])",
+        "[{" + id + R"(,"entity":"budget","recordID":"y","updatedAt":1e400}])",
+        "[{" + id + R"(,"entity":"budget","recordID":"y","updatedAt":-0.0}])",
+        // Ids: lower case, braces, one digit short.
+        R"([{"id":"0f0e0d0c-0b0a-4908-8706-050403020100","entity":"e","recordID":"r","updatedAt":0}])",
+        R"([{"id":"{0f0e0d0c-0b0a-4908-8706-050403020100}","entity":"e","recordID":"r","updatedAt":0}])",
+        R"([{"id":"0f0e0d0c-0b0a-4908-8706-05040302010","entity":"e","recordID":"r","updatedAt":0}])",
+        // Escapes and UTF-8 in texts, invalid UTF-8, and a value nested deeper than any entry.
+        "[{" + id + R"(,"entity":"\u0442\"\\","recordID":"\ud83d\ude00 é","updatedAt":2}])",
+        "[{" + id + ",\"entity\":\"\xff\",\"recordID\":\"x\",\"updatedAt\":1}]",
+        "[{" + id + "," + rest + ",\"deep\":" + QByteArray(300, '[') + QByteArray(300, ']') + "}]",
+    };
+    for (const QByteArray& document : documents) {
+        prefs().clear();
+        prefs().setBytes(kJournalKey, document);
+        const std::vector<SyncDeletionRecord> read = load();
+        const auto expected = readThroughTree(document);
+        if (expected) {
+            EXPECT_EQ(read, *expected) << document.toStdString();
+            EXPECT_FALSE(prefs().contains(kCorruptKey)) << document.toStdString();
+        } else {
+            EXPECT_THAT(read, IsEmpty()) << document.toStdString();
+            EXPECT_EQ(prefs().bytes(kCorruptKey), document) << document.toStdString();
+        }
+    }
+}
 
 TEST_F(SyncDeletionStoreTest, AJournalKeyHoldingAnotherTypeReadsEmptyAndIsClearedByRemove)
 {
