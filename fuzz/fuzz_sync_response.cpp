@@ -91,6 +91,24 @@ void readStreamed(const QByteArray& bytes, const SyncResponse* decoded, const st
     }
 }
 
+// Takes every value and builds nothing: the parser alone decides whether the bytes are JSON.
+class AnyJson final : public ServerCoding::WireEvents {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -98,14 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Not copied, so the address sanitizer sees the input's true end.
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    WireJson tree;
+    // Most inputs are not JSON at all. Parsing into a tree refuses them as the parser does, with
+    // the same text, so the parser alone gives the refusal; the tree is built for JSON only.
     std::string error;
-    if (!ServerCoding::parseInto(bytes, tree, error)) {
+    AnyJson anyJson;
+    if (!ServerCoding::parseEvents(bytes, anyJson, error)) {
         if (error.empty())
             __builtin_trap();
         readStreamed(bytes, nullptr, error);
         return 0;
     }
+    WireJson tree;
+    if (!ServerCoding::parseInto(bytes, tree, error))
+        __builtin_trap();
 
     std::optional<SyncResponse> response;
     std::string refusal;
