@@ -68,6 +68,19 @@ void SqliteStatement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    for (QByteArray& held : m_held)
+        held.clear();
+}
+
+const QByteArray& SqliteStatement::hold(int index, QByteArray bytes)
+{
+    if (index < 1 || index > sqlite3_bind_parameter_count(m_stmt))
+        check(SQLITE_RANGE);
+    if (m_held.size() < size_t(index))
+        m_held.resize(size_t(index));
+    QByteArray& slot = m_held[size_t(index) - 1];
+    slot = std::move(bytes);
+    return slot;
 }
 
 void SqliteStatement::check(int rc)
@@ -83,8 +96,8 @@ void SqliteStatement::bind(int index, double value) { check(sqlite3_bind_double(
 
 void SqliteStatement::bind(int index, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    const QByteArray& utf8 = hold(index, text.toUtf8());
+    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
 }
 
 void SqliteStatement::bindText(int index, const char* utf8, int length)
@@ -95,7 +108,8 @@ void SqliteStatement::bindText(int index, const char* utf8, int length)
 void SqliteStatement::bindBlob(int index, const QByteArray& bytes)
 {
     // A zero-length blob must stay a blob, not become NULL.
-    check(sqlite3_bind_blob(m_stmt, index, bytes.constData() ? bytes.constData() : "", int(bytes.size()), SQLITE_TRANSIENT));
+    const QByteArray& held = hold(index, bytes);
+    check(sqlite3_bind_blob(m_stmt, index, held.constData() ? held.constData() : "", int(held.size()), SQLITE_STATIC));
 }
 
 void SqliteStatement::bindBlob(int index, const void* data, int length)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -91,9 +92,13 @@ public:
 private:
     // Throws SqliteError for a bind that did not take (too big, out of range, out of memory).
     static void check(int rc);
+    // Keeps `bytes` as the value of parameter `index` until it is bound again or the statement is
+    // reset, so that SQLite can use them where they are instead of copying every value bound.
+    const QByteArray& hold(int index, QByteArray bytes);
 
     SqliteDatabase& m_db;
     sqlite3_stmt* m_stmt;
+    std::vector<QByteArray> m_held;
 };
 
 // Runs BEGIN IMMEDIATE … COMMIT, rolling back when the scope is left by an exception.
