@@ -2,7 +2,10 @@
 
 #include "Models/SyncTombstone.h"
 #include "Platform/RecordStore/RecordContext.h"
+#include "Platform/Sqlite.h"
 #include "Platform/UuidText.h"
+
+#include <unordered_set>
 
 namespace SyncTombstones {
 
@@ -31,28 +34,58 @@ std::shared_ptr<SyncTombstone> find(RecordContext& context, const QString& entit
     return latest;
 }
 
+// Of `ids`, those that may have a deletion of `entity` kept: when the store keeps few deletions of
+// the type against the page (the usual case), their ids are read in one pass, cheaper than looking
+// up every id of the page; otherwise every id may have one.
+std::vector<QUuid> mayBeKept(RecordContext& context, const QString& entity, const std::vector<QUuid>& ids)
+{
+    const std::unordered_set<QUuid, UuidHash> wanted(ids.begin(), ids.end());
+    std::unordered_set<QUuid, UuidHash> found;
+    const auto note = [&](QAnyStringView text) {
+        const QUuid id = QUuid::fromString(text);
+        if (!id.isNull() && wanted.count(id))
+            found.insert(id);
+    };
+    // Deletions not yet written are looked at here; the read below sees the rest.
+    for (const auto& record : context.unwrittenChanges(SyncTombstone::entityDescription())) {
+        const auto& kept = static_cast<const SyncTombstone&>(*record);
+        if (kept.entityName() == entity)
+            note(kept.recordID());
+    }
+    const auto most = std::int64_t(4 * ids.size());
+    try {
+        auto& read = context.prepareStoredRead(R"(SELECT "recordID" FROM "SyncTombstone" WHERE "entity" = ? LIMIT ?)");
+        read.bind(1, entity);
+        read.bind(2, most + 1);
+        for (std::int64_t rows = 1; read.step(); ++rows) {
+            if (rows > most) {
+                read.reset();
+                return ids;
+            }
+            const std::string_view text = read.utf8(0);
+            note(QUtf8StringView(text.data(), qsizetype(text.size())));
+        }
+    } catch (const SqliteError& error) {
+        throw storeErrorFrom(error);
+    }
+    return {found.begin(), found.end()};
+}
+
 } // namespace
 
 void Known::load(RecordContext& context, const QString& entity, const std::vector<QUuid>& ids)
 {
     auto& latest = m_latest[entity];
-    // A store that keeps no deletion of the type (every first sync) needs no look-up per id.
-    const bool noneKept = context.fetch(FetchDescriptor<SyncTombstone>{{Condition::equal("entity", entity)}, {}, 1}).empty();
-    if (noneKept) {
-        for (const QUuid& id : ids)
-            latest.try_emplace(id, nullptr);
-        return;
-    }
+    for (const QUuid& id : ids)
+        latest.try_emplace(id, nullptr);
+    const std::vector<QUuid> candidates = mayBeKept(context, entity, ids);
     // Batches of one length share one statement; the last is filled up with its own last id.
     constexpr size_t batch = 100;
-    for (size_t first = 0; first < ids.size(); first += batch) {
+    for (size_t first = 0; first < candidates.size(); first += batch) {
         std::vector<SqlValue> texts;
         texts.reserve(batch);
-        for (size_t i = first; i < first + batch; ++i) {
-            const QUuid& id = ids[std::min(i, ids.size() - 1)];
-            latest.try_emplace(id, nullptr);
-            texts.push_back(id.toString(QUuid::WithoutBraces));
-        }
+        for (size_t i = first; i < first + batch; ++i)
+            texts.push_back(candidates[std::min(i, candidates.size() - 1)].toString(QUuid::WithoutBraces));
         for (auto& kept : context.fetch(FetchDescriptor<SyncTombstone>{
                  {Condition::equal("entity", entity), Condition::oneOf("recordID", std::move(texts))}})) {
             const std::optional<QUuid> id = UuidText::parse(kept->recordID());

@@ -8,6 +8,7 @@
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
 #include "Shared/ServerSync/RemoteChanges.h"
+#include "Shared/ServerSync/SyncTombstones.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "tests/support/StoreFixtures.h"
@@ -408,6 +409,28 @@ TEST_F(RemoteChangesTest, ADeletionOutlivesItsRecordSoOnlyANewerWriteCreatesItAg
     ASSERT_EQ(all<FinanceTransaction>().size(), 1u);
     EXPECT_EQ(all<FinanceTransaction>()[0]->amount(), 7);
     EXPECT_EQ(all<SyncRecord>().size(), 1u);
+}
+
+TEST_F(RemoteChangesTest, AKeptDeletionBuriesAnOlderWriteHoweverManyOthersTheStoreKeeps)
+{
+    for (const int others : {0, 20}) {
+        SCOPED_TRACE(others);
+        store = makeMemoryStore();
+        const QUuid buried = QUuid::createUuid();
+        const QUuid fresh = QUuid::createUuid();
+        for (int i = 0; i < others; ++i)
+            SyncTombstones::remember(context(), QStringLiteral("transaction"), QUuid::createUuid().toString(QUuid::WithoutBraces), T0);
+        SyncTombstones::remember(context(), QStringLiteral("transaction"), buried.toString(QUuid::WithoutBraces), T0);
+        context().save();
+
+        RemoteChanges::apply({change("transaction", buried.toString(QUuid::WithoutBraces), T0 - std::chrono::milliseconds(1), transactionPayload(1)),
+                              change("transaction", fresh.toString(QUuid::WithoutBraces), T0 - std::chrono::milliseconds(1), transactionPayload(2))},
+                             context(), journal);
+
+        const auto created = all<FinanceTransaction>();
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0]->id(), fresh);
+    }
 }
 
 TEST_F(RemoteChangesTest, AFailingFetchStopsThePageKeepingWhatWasApplied)
