@@ -382,6 +382,37 @@ void RecordContext::rollbackAndRestore()
     }
 }
 
+namespace {
+
+void setCacheSize(SqliteDatabase& db, std::int64_t size)
+{
+    db.exec(("PRAGMA cache_size = " + std::to_string(size)).c_str());
+}
+
+} // namespace
+
+RecordContext::CacheWidening RecordContext::widenCache(std::int64_t kibibytes)
+{
+    try {
+        const std::int64_t previous = m_db.prepare("PRAGMA cache_size").scalar();
+        setCacheSize(m_db, -kibibytes);
+        return CacheWidening(&m_db, previous);
+    } catch (const SqliteError&) {
+        return CacheWidening(nullptr, 0);
+    }
+}
+
+RecordContext::CacheWidening::~CacheWidening()
+{
+    if (!m_db)
+        return;
+    try {
+        setCacheSize(*m_db, m_previous);
+    } catch (const SqliteError&) {
+        // The wider cache stays; it costs memory, not data.
+    }
+}
+
 void RecordContext::save()
 {
     try {

@@ -72,6 +72,24 @@ public:
     // A statement for reading the store as it is, without writing pending changes first.
     SqliteStatement& prepareStoredRead(const std::string& sql);
 
+    // While it lives, the store keeps up to the given amount of its file in memory instead of its
+    // usual small cache; then the usual cache again.
+    class CacheWidening {
+    public:
+        CacheWidening(const CacheWidening&) = delete;
+        CacheWidening& operator=(const CacheWidening&) = delete;
+        ~CacheWidening();
+
+    private:
+        friend class RecordContext;
+        CacheWidening(SqliteDatabase* db, std::int64_t previous) : m_db(db), m_previous(previous) {}
+        SqliteDatabase* m_db;
+        std::int64_t m_previous;
+    };
+    // For a long run of writes into indexes in random order (a pull), whose pages a small cache
+    // would write out and read back within each transaction. A hint only: nothing fails for it.
+    [[nodiscard]] CacheWidening widenCache(std::int64_t kibibytes);
+
     // Commits every pending change. Throws StoreError; on failure the changes stay pending, and
     // fetches keep seeing them.
     void save();

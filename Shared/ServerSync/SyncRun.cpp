@@ -22,6 +22,9 @@
 
 namespace {
 
+// Enough for the indexes of a history of 100,000 operations.
+constexpr std::int64_t pullCacheKibibytes = 8 * 1024;
+
 // Lets the screens run between two pages of a long run.
 QCoro::Task<> yieldToEventLoop() { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
 
@@ -214,10 +217,13 @@ QCoro::Task<SyncResponse> SyncRun::requestPage(qint64 cursor)
 
 QCoro::Task<> SyncRun::pullChanges()
 {
+    // A page's records go into the indexes of ids and times in random order; with the store's
+    // small cache, their pages would be written out and read back several times per page.
+    const RecordContext::CacheWidening widened = m_context.widenCache(pullCacheKibibytes);
     qint64 cursor = m_cursor;
     std::optional<QCoro::Task<SyncResponse>> next = requestPage(cursor);
     for (;;) {
-        const SyncResponse response = co_await *next;
+        SyncResponse response = co_await *next;
         next.reset();
         if (response.cursor < cursor)
             throw ServerSyncError::response(QStringLiteral("Сервер вернул некорректный курсор синхронизации."));
@@ -229,7 +235,7 @@ QCoro::Task<> SyncRun::pullChanges()
             next = requestPage(response.cursor);
         std::exception_ptr failure;
         try {
-            m_client.apply(response.changes, m_context);
+            m_client.apply(std::move(response.changes), m_context);
             m_context.save();
         } catch (...) {
             failure = std::current_exception();
