@@ -8,9 +8,11 @@ const EntityDescription& CustomCategory::entityDescription()
     return description;
 }
 
-CustomCategory::CustomCategory()
+CustomCategory::CustomCategory() : CustomCategory(QUuid::createUuid()) {}
+
+CustomCategory::CustomCategory(QUuid id)
 {
-    m.id = QUuid::createUuid();
+    m.id = id;
     m.createdAt = Clock::now();
     m.syncUpdatedAt = m.createdAt;
 }

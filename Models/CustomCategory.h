@@ -44,6 +44,8 @@ public:
     const EntityDescription& entity() const override { return entityDescription(); }
 
     CustomCategory();
+    // A record with every declared default and the given UUID.
+    explicit CustomCategory(QUuid id);
     explicit CustomCategory(Blank) {}
     CustomCategory(QUuid id, QString name, QString icon, QString emoji, QString colorName, TransactionKind kind,
                    Instant createdAt, Instant syncUpdatedAt);

@@ -9,9 +9,11 @@ const EntityDescription& FinanceTransaction::entityDescription()
     return description;
 }
 
-FinanceTransaction::FinanceTransaction()
+FinanceTransaction::FinanceTransaction() : FinanceTransaction(QUuid::createUuid()) {}
+
+FinanceTransaction::FinanceTransaction(QUuid id)
 {
-    m.id = QUuid::createUuid();
+    m.id = id;
     m.date = Clock::now();
     m.syncUpdatedAt = m.date;
 }

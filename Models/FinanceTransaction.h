@@ -55,6 +55,8 @@ public:
 
     // A record with every declared default: a new UUID, now, an expense of 0.
     FinanceTransaction();
+    // The same with the given UUID.
+    explicit FinanceTransaction(QUuid id);
     explicit FinanceTransaction(Blank) {}
     FinanceTransaction(QUuid id, double amount, Instant date, QString note, QString categoryName, QString categoryIcon,
                        QString categoryEmoji, QString categoryColorName, bool isBalanceAdjustment, TransactionKind kind,

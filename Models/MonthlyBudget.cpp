@@ -8,9 +8,11 @@ const EntityDescription& MonthlyBudget::entityDescription()
     return description;
 }
 
-MonthlyBudget::MonthlyBudget()
+MonthlyBudget::MonthlyBudget() : MonthlyBudget(QUuid::createUuid()) {}
+
+MonthlyBudget::MonthlyBudget(QUuid id)
 {
-    m.id = QUuid::createUuid();
+    m.id = id;
     m.monthStart = Clock::now();
     m.syncUpdatedAt = m.monthStart;
 }

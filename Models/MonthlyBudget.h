@@ -40,6 +40,8 @@ public:
     const EntityDescription& entity() const override { return entityDescription(); }
 
     MonthlyBudget();
+    // A record with every declared default and the given UUID.
+    explicit MonthlyBudget(QUuid id);
     explicit MonthlyBudget(Blank) {}
     MonthlyBudget(QUuid id, QString categoryName, QString categoryIcon, QString categoryEmoji, double limit, Instant monthStart,
                   Instant syncUpdatedAt);

@@ -33,7 +33,9 @@ std::optional<ReadPayload<P>> readPayload(const SyncChange& change)
         const WireJson parsed = change.payloadTree ? WireJson() : ServerCoding::parse(*change.payload);
         const WireJson& tree = change.payloadTree ? *change.payloadTree : parsed;
         P typed = P::fromJson(tree);
-        return ReadPayload<P>{std::move(typed), ServerCoding::extrasIn(tree, P::keys())};
+        // Looked up without hashing a text per key: a page asks this for every key of every payload.
+        static const std::vector<std::string> known = ServerCoding::sortedKeys(P::keys());
+        return ReadPayload<P>{std::move(typed), ServerCoding::extrasIn(tree, known)};
     } catch (const DecodingError& error) {
         qCInfo(syncLog) << "Skipping an unreadable" << change.entity << "change" << change.id << "-" << error.what();
         return std::nullopt;
@@ -52,8 +54,8 @@ std::shared_ptr<R> firstWhere(RecordContext& context, std::vector<Condition> pre
 template <class R, class P>
 std::shared_ptr<R> created(const QUuid& id, const P& payload, Instant updatedAt)
 {
-    auto record = std::make_shared<R>();
-    record->setId(id);
+    // Made with its id: drawing a random one first would ask the processor for fresh randomness per record.
+    auto record = std::make_shared<R>(id);
     PayloadFields::create(*record, payload);
     if constexpr (requires { payload.kindRawValue; })
         record->setKind(TransactionKinds::fromStored(payload.kindRawValue));

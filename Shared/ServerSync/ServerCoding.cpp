@@ -504,16 +504,43 @@ std::optional<QByteArray> extras(const QByteArray& payload, const QSet<QString>&
     }
 }
 
-std::optional<QByteArray> extrasIn(const WireJson& payload, const QSet<QString>& known)
+namespace {
+
+template <class Known>
+std::optional<QByteArray> keptExtras(const WireJson& payload, const Known& isKnown)
 {
     if (!payload.is_object())
         return std::nullopt;
     try {
         // Written in wire form straight from the payload, without a sorted copy of the kept members.
-        return wireWriter().members(payload, [&known](const std::string& key) { return !names(known, key); });
+        return wireWriter().members(payload, [&isKnown](const std::string& key) { return !isKnown(key); });
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<QByteArray> extrasIn(const WireJson& payload, const QSet<QString>& known)
+{
+    return keptExtras(payload, [&known](const std::string& key) { return names(known, key); });
+}
+
+std::optional<QByteArray> extrasIn(const WireJson& payload, const std::vector<std::string>& sortedKnown)
+{
+    return keptExtras(payload, [&sortedKnown](const std::string& key) {
+        return std::binary_search(sortedKnown.begin(), sortedKnown.end(), key);
+    });
+}
+
+std::vector<std::string> sortedKeys(const QSet<QString>& keys)
+{
+    std::vector<std::string> sorted;
+    sorted.reserve(size_t(keys.size()));
+    for (const QString& key : keys)
+        sorted.push_back(key.toStdString());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
 
 } // namespace ServerCoding

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one JSON configuration of the wire: every request body, response, stored session, payload
 // and extras is written and read here. Dates are the only non-default: written in UTC with
@@ -76,6 +77,10 @@ QByteArray mergedPayload(const WireJson& typed, const std::optional<QByteArray>&
 std::optional<QByteArray> extras(const QByteArray& payload, const QSet<QString>& known);
 // The same for a payload already parsed.
 std::optional<QByteArray> extrasIn(const WireJson& payload, const QSet<QString>& known);
+// The same with the known keys as made by sortedKeys, for a reader of many payloads of one type.
+std::optional<QByteArray> extrasIn(const WireJson& payload, const std::vector<std::string>& sortedKnown);
+// The keys as UTF-8 texts in byte order.
+std::vector<std::string> sortedKeys(const QSet<QString>& keys);
 
 template <WireFields::Document P>
 QByteArray payload(const P& typed, const std::optional<QByteArray>& extras)
