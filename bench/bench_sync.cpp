@@ -1,5 +1,5 @@
 #include "Models/FinanceTransaction.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/ServerAccountStore.h"

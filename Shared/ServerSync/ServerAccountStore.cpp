@@ -1,6 +1,6 @@
 #include "Shared/ServerSync/ServerAccountStore.h"
 
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/ServerPaths.h"
 #include "Shared/ServerSync/SyncLogging.h"
@@ -112,6 +112,8 @@ void ServerAccountStore::setSession(std::optional<ServerSession> session)
 void ServerAccountStore::setLedger(const QString& id, const QString& name)
 {
     if (id != m_ledgerID) {
+        // What was on its way belongs to the other ledger.
+        m_requests.abandonAll();
         m_ledgerID = id;
         setLastSyncError(std::nullopt);
         Q_EMIT ledgerIDChanged();
@@ -159,6 +161,7 @@ void ServerAccountStore::saveServer(const QString& text)
     if (address == m_defaults.string(serverKey).value_or(QString()))
         return;
 
+    m_requests.abandonAll();
     setSession(std::nullopt);
     m_keychain.remove(sessionKey);
     m_defaults.setString(serverKey, address);
@@ -207,6 +210,7 @@ QCoro::Task<> ServerAccountStore::authenticate(QString path, QString email, QStr
 
 QCoro::Task<> ServerAccountStore::logout()
 {
+    m_requests.abandonAll();
     if (m_session) {
         RefreshTokenBody body{m_session->refreshToken};
         try {

@@ -1,6 +1,5 @@
 #include "Shared/ServerSync/ServerRequests.h"
 
-#include "Platform/HttpClient.h"
 #include "Platform/Instant.h"
 #include "Shared/ServerSync/ServerPaths.h"
 
@@ -77,8 +76,16 @@ QCoro::Task<> ServerRequests::refreshSession()
 QCoro::Task<QByteArray> ServerRequests::send(QString path, QString method, std::optional<QByteArray> body,
                                                  bool authorized, bool retry, std::optional<RunPin> pin)
 {
-    if (authorized)
-        co_await refreshIfNeeded();
+    // Taken before the first wait, so a call abandoned while it refreshes never goes out.
+    const std::shared_ptr<HttpCancellation> cancellation = m_inFlight;
+    if (authorized) {
+        try {
+            co_await refreshIfNeeded();
+        } catch (const HttpTransportError& error) {
+            explainAbandoned(error, pin);
+            throw;
+        }
+    }
     // The user may have switched space or account while we waited: a run's request goes out only
     // for the ledger and account it started with, and always names that ledger.
     if (pin)
@@ -104,14 +111,28 @@ QCoro::Task<QByteArray> ServerRequests::send(QString path, QString method, std::
         request.body = body;
     }
 
-    const HttpResponse response = co_await HttpClient::send(std::move(request));
+    request.cancellation = cancellation;
+
+    std::optional<HttpResponse> answer;
+    try {
+        answer = co_await HttpClient::send(std::move(request));
+    } catch (const HttpTransportError& error) {
+        explainAbandoned(error, pin);
+        throw;
+    }
+    const HttpResponse& response = *answer;
     if (response.bodyTooLarge)
         throw ServerSyncError::response(QStringLiteral("Сервер прислал слишком большой ответ."));
     if (!response.status)
         throw ServerSyncError::response(QStringLiteral("Сервер не вернул HTTP-ответ."));
     const int status = *response.status;
     if (status == 401 && authorized && retry) {
-        co_await refreshSession();
+        try {
+            co_await refreshSession();
+        } catch (const HttpTransportError& error) {
+            explainAbandoned(error, pin);
+            throw;
+        }
         co_return co_await send(std::move(path), std::move(method), std::move(body), true, false, std::move(pin));
     }
     // Redirects are not followed, so a 3xx lands here with every other status outside 2xx.
@@ -126,6 +147,18 @@ QCoro::Task<SyncResponse> ServerRequests::syncCall(QByteArray body, RunPin pin)
     std::optional<RunPin> pinned(std::move(pin));
     const QByteArray data = co_await send(ServerPaths::sync, QStringLiteral("POST"), std::move(sent), true, true, std::move(pinned));
     co_return SyncResponse::read(data);
+}
+
+void ServerRequests::explainAbandoned(const HttpTransportError& error, const std::optional<RunPin>& pin) const
+{
+    // A run's call abandoned because its ledger or account changed says which.
+    if (error.kind() == HttpTransportError::Kind::cancelled && pin)
+        checkPin(*pin);
+}
+
+void ServerRequests::abandonAll()
+{
+    std::exchange(m_inFlight, std::make_shared<HttpCancellation>())->cancel();
 }
 
 void ServerRequests::checkPin(const RunPin& pin) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Http/HttpClient.h"
 #include "Shared/ServerSync/AccountDocuments.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/ServerSync/ServerSyncError.h"
@@ -11,6 +12,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -75,15 +77,22 @@ public:
 
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
+    // Ends every call on its way at once (sign-out, another ledger, another server): a run's call
+    // then fails as its pin says, any other with the cancelled transport error.
+    void abandonAll();
+
 private:
     // The success body of one call; every other outcome throws. With a pin, the call belongs to a
     // sync run: it carries the pinned ledger and is checked against the pin before it is sent.
     QCoro::Task<QByteArray> send(QString path, QString method, std::optional<QByteArray> body, bool authorized, bool retry,
                                  std::optional<RunPin> pin = std::nullopt);
+    // Throws the pin's own failure when `error` is the cancel of a run's call.
+    void explainAbandoned(const HttpTransportError& error, const std::optional<RunPin>& pin) const;
     static ServerSyncError errorForStatus(const QString& path, int status, const QByteArray& body, const QString& ledgerID);
 
     Owner& m_owner;
     std::chrono::milliseconds m_timeout{defaultTimeout};
+    std::shared_ptr<HttpCancellation> m_inFlight = std::make_shared<HttpCancellation>();
 };
 
 template <class T>

@@ -31,6 +31,6 @@ QString ServerSyncError::describeCurrent()
     } catch (const std::exception& error) {
         return describe(error);
     } catch (...) {
-        return QStringLiteral("Unknown error.");
+        return QStringLiteral("Неизвестная ошибка.");
     }
 }

@@ -1,5 +1,5 @@
 #include "Models/FinanceAccount.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/KeychainStore.h"
 #include "Shared/ServerSync/ServerCoding.h"

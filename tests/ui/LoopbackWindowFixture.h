@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Shared/ServerSync/KeychainStore.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "tests/support/FakeSyncServer.h"

@@ -1,6 +1,6 @@
 #include "App/BudgetEditorModel.h"
 #include "Models/CustomCategory.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
 #include "tests/unit/app/BudgetTestSupport.h"

@@ -1,5 +1,5 @@
 #include "App/CategoriesModel.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"

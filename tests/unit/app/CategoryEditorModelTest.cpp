@@ -1,6 +1,6 @@
 #include "App/CategoryEditorModel.h"
 #include "Models/CategoryDesignOptions.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
 #include "tests/unit/app/CategoryScreensFixture.h"

@@ -5,7 +5,7 @@
 #include "Models/FinanceCategory.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Shared/TalliskPalette.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"

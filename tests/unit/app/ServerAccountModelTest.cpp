@@ -1,7 +1,7 @@
 #include "App/ServerAccountModel.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/ServerPaths.h"
 #include "tests/support/FakeSyncServer.h"

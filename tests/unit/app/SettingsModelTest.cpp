@@ -1,7 +1,7 @@
 #include "App/CurrencyContextProvider.h"
 #include "App/SettingsModel.h"
 #include "App/TalliskWatchApp.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
 #include "tests/unit/app/AppTestSupport.h"

@@ -4,7 +4,7 @@
 #include "Models/CustomCategory.h"
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/FakeTalliskServer.h"
 #include "tests/support/SyncTestSupport.h"

@@ -1,7 +1,7 @@
 #include "App/CurrencyContextProvider.h"
 #include "App/TransactionListModel.h"
 #include "Platform/DeviceLocale.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Platform/Sqlite.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"

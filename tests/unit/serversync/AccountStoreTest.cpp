@@ -214,7 +214,7 @@ TEST_F(AccountStoreTest, AKeychainThatRefusesTheSessionLeavesItInMemoryWithItsTe
     EXPECT_FALSE(store().message()->contains(QStringLiteral("access-s")));
 }
 
-TEST_F(AccountStoreTest, SignInWhileBusyDoesNothingButSignOutWhileBusyStillSignsOut)
+TEST_F(AccountStoreTest, SignInWhileBusyDoesNothingButSignOutWhileBusySignsOutAndEndsWhatWasOnItsWay)
 {
     givenSignedIn();
     store().selectLedger(family);
@@ -225,10 +225,11 @@ TEST_F(AccountStoreTest, SignInWhileBusyDoesNothingButSignOutWhileBusyStillSigns
     const bool loginSent = !server.requestsTo("/" + kLogin).empty();
     runTask(store().logout());
     const bool busyAfterLogout = store().isBusy();
-    runTask(std::move(listing));
+    const auto listed = runTask(std::move(listing));
 
     EXPECT_FALSE(loginSent);
-    EXPECT_TRUE(busyAfterLogout);
+    EXPECT_FALSE(busyAfterLogout);
+    EXPECT_EQ(listed, std::nullopt);
     EXPECT_EQ(store().session(), std::nullopt);
     EXPECT_EQ(store().ledgerID(), "");
     EXPECT_EQ(store().message(), QStringLiteral("Вы вышли из аккаунта."));

@@ -1,4 +1,4 @@
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "tests/unit/serversync/SyncClientFixture.h"
 
 #include <QTcpServer>
@@ -283,41 +283,43 @@ TEST_F(RequestLayerTest, EmptyResponsesAreNotReadAndOtherBodiesMustRead)
     EXPECT_THROW(runTask(store().request<LedgerList>("v1/ledgers", "GET", std::nullopt, false, false)), DecodingError);
 }
 
-TEST_F(RequestLayerTest, TransportFailuresKeepThePlatformsWordsAndTheSession)
+TEST_F(RequestLayerTest, TransportFailuresReachTheUserInRussianAndKeepTheSession)
 {
     const ServerSession session = makeSession("a", 1h);
     storeSession(session);
     store().setRequestTimeoutForTesting(300ms);
-    // The platform's description, or empty when the failure was not the transport's.
-    auto transportFailure = [this](FakeResponse response) {
+    // The text a failed pull leaves, and whether it came from below HTTP.
+    auto failure = [this](FakeResponse response) -> std::pair<QString, bool> {
         server.setResponse(kSyncPath, std::move(response));
         try {
             runTask(pull());
         } catch (const HttpTransportError& error) {
-            return QString::fromUtf8(error.what());
-        } catch (const std::exception&) {
+            return {QString::fromUtf8(error.what()), true};
+        } catch (const std::exception& error) {
+            return {ServerSyncError::describe(error), false};
         }
-        return QString();
+        return {QString(), false};
     };
     FakeResponse slow = FakeResponse::json(200, emptyPage());
     slow.delay = 3s;
 
-    const QString timedOut = transportFailure(slow);
-    const QString dropped = transportFailure(FakeResponse::faulty(FakeResponse::Fault::dropConnection));
-    const QString cut = transportFailure(FakeResponse::faulty(FakeResponse::Fault::cutBody));
-    const QString notHttp = transportFailure(FakeResponse::faulty(FakeResponse::Fault::notHttp));
+    const auto timedOut = failure(slow);
+    const auto dropped = failure(FakeResponse::faulty(FakeResponse::Fault::dropConnection));
+    const auto cut = failure(FakeResponse::faulty(FakeResponse::Fault::cutBody));
+    const auto notHttp = failure(FakeResponse::faulty(FakeResponse::Fault::notHttp));
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 closedPort = closed.serverPort();
     closed.close();
     defaults().setString(ServerAccountStore::serverKey, QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
-    const QString refused = transportFailure(FakeResponse::json(200, emptyPage()));
+    const auto refused = failure(FakeResponse::json(200, emptyPage()));
 
-    EXPECT_EQ(timedOut, QStringLiteral("The request timed out."));
-    EXPECT_EQ(dropped, QStringLiteral("Connection closed"));
-    EXPECT_EQ(cut, QStringLiteral("Connection closed"));
-    EXPECT_EQ(notHttp, QStringLiteral("Connection closed"));
-    EXPECT_EQ(refused, QStringLiteral("Connection refused"));
+    using Failure = std::pair<QString, bool>;
+    EXPECT_EQ(timedOut, Failure(QStringLiteral("Сервер не ответил вовремя."), true));
+    EXPECT_EQ(dropped, Failure(QStringLiteral("Соединение с сервером прервалось."), true));
+    EXPECT_EQ(cut, Failure(QStringLiteral("Соединение с сервером прервалось."), true));
+    EXPECT_EQ(notHttp, Failure(QStringLiteral("Сервер не вернул HTTP-ответ."), false));
+    EXPECT_EQ(refused, Failure(QStringLiteral("Нет соединения с сервером."), true));
     EXPECT_EQ(store().session(), session);
     EXPECT_EQ(keptSession(), session);
     EXPECT_EQ(store().signedInEmail(), session.user.email);
@@ -366,4 +368,44 @@ TEST_F(RequestLayerTest, ABodyLargerThanAnyHonestAnswerFailsTheCall)
     }
     server.setResponse(kSyncPath, largestHonest);
     EXPECT_EQ(failureOf(pull()), QStringLiteral("succeeded"));
+}
+
+TEST_F(RequestLayerTest, ASwitchOfLedgerOrASignOutEndsTheCallsOnTheirWayAtOnce)
+{
+    const ServerSession session = makeSession("a", 1h);
+    storeSession(session);
+    FakeResponse never = FakeResponse::json(200, emptyPage());
+    never.delay = 50s;
+    server.setResponse(kSyncPath, never);
+    server.setResponse("/v1/auth/logout", FakeResponse::json(200, "{}"));
+    // Runs `task` until the server has its request, then does `act`; the text it ends with.
+    auto endedBy = [this](QCoro::Task<SyncResponse> task, const std::function<void()>& act) {
+        std::optional<QString> failure;
+        auto waiter = [&failure](QCoro::Task<SyncResponse> call) -> QCoro::Task<> {
+            try {
+                co_await std::move(call);
+                failure = QStringLiteral("succeeded");
+            } catch (const std::exception& error) {
+                failure = ServerSyncError::describe(error);
+            }
+        };
+        const size_t before = server.requestsTo(kSyncPath).size();
+        waiter(std::move(task));
+        for (int i = 0; i < 1000 && server.requestsTo(kSyncPath).size() == before; ++i)
+            spinEventLoop(10ms);
+        act();
+        // Far short of the server's answer.
+        for (int i = 0; i < 1000 && !failure; ++i)
+            spinEventLoop(10ms);
+        return failure.value_or(QStringLiteral("still waiting"));
+    };
+    const QByteArray body = ServerCoding::encode(SyncRequest{0, QStringLiteral("DEVICE"), {}, true});
+
+    const QString switched = endedBy(store().requests().syncCall(body, {QString(), session.user.id}),
+                                     [this] { store().selectLedger(ServerLedger{QStringLiteral("l-1"), QStringLiteral("Семья")}); });
+    const QString signedOut = endedBy(pull(), [this] { store().logout(); });
+
+    EXPECT_EQ(switched, QStringLiteral("Синхронизация прервана: выбрано другое пространство."));
+    EXPECT_EQ(signedOut, QStringLiteral("Запрос отменён."));
+    EXPECT_FALSE(store().session().has_value());
 }

@@ -1,5 +1,5 @@
 // The request layer on its own, with a plain owner in place of the account.
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Shared/ServerSync/ServerRequests.h"
 #include "tests/support/FakeTalliskServer.h"
 #include "tests/support/SyncTestSupport.h"

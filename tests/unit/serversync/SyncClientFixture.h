@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
@@ -29,7 +29,7 @@ protected:
     {
         Clock::setNowForTesting(std::nullopt);
         m_store.reset();
-        // Finished replies are deleted later and idle connections linger in the network thread;
+        // Finished transfers are deleted later and kept connections stay open between requests;
         // both are cleaned up now, so nothing is left over when the test program ends.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         HttpClient::clearConnectionCache();

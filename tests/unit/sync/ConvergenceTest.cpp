@@ -1,7 +1,7 @@
 #include "Models/CustomCategory.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/MonthlyBudget.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/ServerAccountStore.h"

@@ -5,7 +5,7 @@
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
 #include "Models/SyncTombstone.h"
-#include "Platform/HttpClient.h"
+#include "Platform/Http/HttpClient.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/ServerAccountStore.h"

@@ -1,0 +1,3 @@
+#include "Platform/Http/HttpLogging.h"
+
+Q_LOGGING_CATEGORY(httpLog, "tallisk.http")
