@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/AppVersion.h"
+
 #include "App/ChoiceListModel.h"
 #include "App/PreferenceValue.h"
 #include "App/ScreenModel.h"
@@ -48,7 +50,7 @@ public:
     QString themeText() const;
     static QString themeText(const QString& rawValue);
 
-    static QString version() { return QStringLiteral("3.1.1"); }
+    static QString version() { return AppVersion::text(); }
 
     bool serverSupportsAccounts() const { return account() && account()->supportsAccounts(); }
 

@@ -1,4 +1,5 @@
 // tallisk-report --store FILE [--json] [--currency CODE]
+// tallisk-report --help | --version
 //
 // Prints what the home and accounts screens show of a ledger store file: the total balance in the
 // base currency, each account's balance in its own currency, the balances without an account per
@@ -10,7 +11,9 @@
 #include "Models/SyncRecord.h"
 #include "Models/TransactionValues.h"
 #include "Models/TransferValues.h"
+#include "Platform/AppVersion.h"
 #include "Platform/Calendar.h"
+#include "Platform/CurrencyCodes.h"
 #include "Platform/Sqlite.h"
 #include "Shared/TalliskModelContainer.h"
 #include "Utilities/BuildCurrencyContext.h"
@@ -33,14 +36,36 @@ struct Options {
     QString store;
     QString currency = QStringLiteral("RUB");
     bool json = false;
+    bool help = false;
+    bool version = false;
 };
+
+constexpr const char* usage =
+    "Использование: tallisk-report --store ФАЙЛ [--json] [--currency КОД]\n"
+    "       tallisk-report --help | --version\n"
+    "\n"
+    "Показывает то же, что главный экран и экран счетов, по файлу хранилища: общий баланс\n"
+    "в базовой валюте, баланс каждого счёта, суммы без счёта и доходы и расходы этого месяца.\n"
+    "Файл открывается только для чтения.\n"
+    "\n"
+    "  --store ФАЙЛ     файл хранилища (.store)\n"
+    "  --json           вывод в JSON\n"
+    "  --currency КОД   базовая валюта, если в хранилище она не задана (по умолчанию RUB)\n"
+    "  --help           эта справка\n"
+    "  --version        версия\n";
 
 std::optional<Options> parse(const QStringList& arguments)
 {
     Options options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == QLatin1String("--json")) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
+            return options;
+        } else if (argument == QLatin1String("--version")) {
+            options.version = true;
+            return options;
+        } else if (argument == QLatin1String("--json")) {
             options.json = true;
         } else if (argument == QLatin1String("--store") && i + 1 < arguments.size()) {
             options.store = arguments[++i];
@@ -59,15 +84,21 @@ void print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout);
 
 QString amountText(std::int64_t cents, const QString& code) { return formattedCurrency(static_cast<double>(cents) / 100.0, code); }
 
+void fail(const QString& text) { std::fputs(("tallisk-report: " + text + u'\n').toUtf8().constData(), stderr); }
+
 int report(const Options& options)
 {
+    if (!CurrencyCodes::isKnown(options.currency)) {
+        fail(QStringLiteral("неизвестный код валюты «%1»; нужен код ISO 4217 из трёх букв, например RUB").arg(options.currency));
+        return 2;
+    }
     if (!QFileInfo(options.store).isFile()) {
-        std::fprintf(stderr, "tallisk-report: no store file at %s\n", options.store.toLocal8Bit().constData());
+        fail(QStringLiteral("нет файла хранилища %1").arg(options.store));
         return 1;
     }
     std::unique_ptr<SqliteDatabase> database = SqliteDatabase::open(options.store, false);
     if (database->prepare("PRAGMA application_id").scalar() != 0x54615761) {
-        std::fprintf(stderr, "tallisk-report: %s is not a TalliskWatch store\n", options.store.toLocal8Bit().constData());
+        fail(QStringLiteral("%1 — не хранилище TalliskWatch").arg(options.store));
         return 1;
     }
     RecordContext context(*database, TalliskModelContainer::schema());
@@ -125,26 +156,26 @@ int report(const Options& options)
         return 0;
     }
 
-    print(QStringLiteral("Total balance: %1\n").arg(amountText(total.cents, base)));
+    print(QStringLiteral("Общий баланс: %1\n").arg(amountText(total.cents, base)));
     if (!accounts.empty()) {
-        print(QStringLiteral("Accounts:\n"));
+        print(QStringLiteral("Счета:\n"));
         for (const auto& account : accounts) {
             const std::int64_t cents = balanceOf(account->syncID());
             print(QStringLiteral("  %1%2: %3\n")
-                      .arg(account->name(), account->isArchived() ? QStringLiteral(" (archived)") : QString(),
+                      .arg(account->name(), account->isArchived() ? QStringLiteral(" (в архиве)") : QString(),
                            amountText(cents, currency.accountCurrency(account->syncID()))));
         }
     }
     if (!unassigned.empty()) {
-        print(QStringLiteral("Without an account:\n"));
+        print(QStringLiteral("Без счёта:\n"));
         for (const auto& [code, cents] : unassigned)
             print(QStringLiteral("  %1: %2\n").arg(code, amountText(cents, code)));
     }
     if (month)
-        print(QStringLiteral("This month: income %1, expense %2\n")
+        print(QStringLiteral("Этот месяц: доходы %1, расходы %2\n")
                   .arg(formattedCurrency(summary.income, base), formattedCurrency(summary.expense, base)));
     if (auto warning = currency.missingRateWarning(missing))
-        print(QStringLiteral("Left out: %1\n").arg(*warning));
+        print(QStringLiteral("Не учтено: %1\n").arg(*warning));
     return 0;
 }
 
@@ -155,13 +186,21 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const std::optional<Options> options = parse(QCoreApplication::arguments());
     if (!options) {
-        std::fputs("usage: tallisk-report --store FILE [--json] [--currency CODE]\n", stderr);
+        std::fputs(usage, stderr);
         return 2;
+    }
+    if (options->help) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (options->version) {
+        print(QStringLiteral("tallisk-report %1\n").arg(AppVersion::text()));
+        return 0;
     }
     try {
         return report(*options);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "tallisk-report: %s\n", error.what());
+        fail(QString::fromUtf8(error.what()));
         return 1;
     }
 }

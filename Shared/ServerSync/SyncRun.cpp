@@ -32,14 +32,25 @@ QString entityName(const FinanceTransaction*) { return QStringLiteral("transacti
 QString entityName(const CustomCategory*) { return QStringLiteral("category"); }
 QString entityName(const MonthlyBudget*) { return QStringLiteral("budget"); }
 
-TransactionPayload payloadType(const FinanceTransaction*);
-CategoryPayload payloadType(const CustomCategory*);
-BudgetPayload payloadType(const MonthlyBudget*);
+template <class R>
+struct PayloadType;
+template <>
+struct PayloadType<FinanceTransaction> {
+    using type = TransactionPayload;
+};
+template <>
+struct PayloadType<CustomCategory> {
+    using type = CategoryPayload;
+};
+template <>
+struct PayloadType<MonthlyBudget> {
+    using type = BudgetPayload;
+};
 
 template <class R>
 QByteArray payloadOf(const R& record)
 {
-    using Payload = decltype(payloadType(&record));
+    using Payload = typename PayloadType<R>::type;
     return ServerCoding::payload(PayloadFields::of<Payload>(record), record.extraPayload());
 }
 

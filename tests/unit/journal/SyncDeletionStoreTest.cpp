@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       R"([{"id":"00000000-0000-4000-8000-000000000001","entity":null,"recordID":"x","updatedAt":1}])",
                       R"([{"id":"not-a-uuid","entity":"transaction","recordID":"x","updatedAt":1}])",
                       R"([{"id":"00000000-0000-4000-8000-000000000001","entity":"transaction","recordID":"x","updatedAt":1e300}])",
-                      "[{\"id\":\"00000000-0000-4000-8000-000000000001\",\"entity\":\"\xff\",\"recordID\":\"x\",\"updatedAt\":1}]"));
+                      "[{\"id\":\"00000000-0000-4000-8000-000000000001\",\"entity\":\"\xff\",\"recordID\":\"x\",\"updatedAt\":1}]"),
+    [](const auto& info) { return "document" + std::to_string(info.index); });
 
 // The journal as it was read from a tree of the whole document.
 std::optional<std::vector<SyncDeletionRecord>> readThroughTree(const QByteArray& bytes)

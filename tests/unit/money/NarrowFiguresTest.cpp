@@ -206,7 +206,8 @@ TEST_P(NarrowFiguresTest, SpendingValuesGiveTheRecordsSpendingByCategoryAndStayL
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, NarrowFiguresTest, ::testing::Values(1u, 2u, 3u, 17u, 4242u));
+INSTANTIATE_TEST_SUITE_P(Seeds, NarrowFiguresTest, ::testing::Values(1u, 2u, 3u, 17u, 4242u),
+                         [](const auto& info) { return "seed" + std::to_string(info.param); });
 
 // More accounts and codes than any fixed table of looks-ups holds: each operation must still find
 // its own account's currency and sum, ids and codes in any case, an empty own code falling back to

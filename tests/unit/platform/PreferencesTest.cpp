@@ -115,8 +115,9 @@ TEST_F(PreferencesTest, AFileThatCannotBeUsedIsSetAsideAndAFreshOneKeepsTheValue
         EXPECT_EQ(Preferences(file).string(QStringLiteral("tallisk.server.deletionJournal.v1")), QStringLiteral("[]")) << c.name;
         const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("prefs.sqlite.damaged-*")});
         ASSERT_EQ(aside.size(), 1) << c.name << " " << aside.join(u' ').toStdString();
-        if (!before.isEmpty())
+        if (!before.isEmpty()) {
             EXPECT_EQ(readAll(folder.filePath(aside[0])), before) << c.name;
+        }
     }
 }
 

@@ -610,8 +610,9 @@ TEST_F(RecordStoreTest, ARecordDeletedAndInsertedAgainBeforeTheSaveKeepsOneRow)
         ctx.save();
 
         ctx.remove(t);
-        if (fetchBetween)
+        if (fetchBetween) {
             EXPECT_EQ(ctx.count<FinanceTransaction>(), 0);
+        }
         ctx.insert(t);
         t->setAmount(2);
         EXPECT_EQ(ctx.count<FinanceTransaction>(), 1) << fetchBetween;
