@@ -115,13 +115,17 @@ void BudgetEditorModel::load()
     m_loaded = true;
     m_limits.clear();
     m_budgetCounts.clear();
+    m_shown.clear();
     QHash<QString, std::vector<std::shared_ptr<MonthlyBudget>>> byName;
-    for (const auto& budget : monthBudgets())
+    for (const auto& budget : monthBudgets()) {
         byName[budget->categoryName()].push_back(budget);
+        m_shown.insert(budget->id());
+    }
     for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
         m_limits.insert(it.key(), storable(kept(it.value())->limit()));
         m_budgetCounts.insert(it.key(), int(it.value().size()));
     }
+    m_openingLimits = m_limits;
     updateFields();
 }
 
@@ -194,27 +198,33 @@ bool BudgetEditorModel::save()
     const QString previousProblem = m_problem;
     m_problem.clear();
     const Instant now = Clock::now();
-    // The month's budgets as they are now: one that arrived while the editor was open is updated,
-    // not doubled.
+    // The month's budgets as they are now, which a sync may have changed since the editor opened.
     const std::vector<std::shared_ptr<MonthlyBudget>> budgets = monthBudgets();
     bool complete = true;
     static const std::vector<std::shared_ptr<CustomCategory>> none;
     for (const FinanceCategory& category : categories(m_customCategories ? m_customCategories->results() : none)) {
-        const double value = static_cast<double>(Money::cents(limit(category.name))) / 100.0;
+        const qint64 cents = Money::cents(limit(category.name));
+        const bool changed = cents != Money::cents(m_openingLimits.value(category.name, 0));
+        // Untouched, and no duplicates shown to merge: nothing the user asked for.
+        if (!changed && m_budgetCounts.value(category.name, 0) < 2)
+            continue;
+        const double value = static_cast<double>(cents) / 100.0;
         std::vector<std::shared_ptr<MonthlyBudget>> sameName;
         std::copy_if(budgets.begin(), budgets.end(), std::back_inserter(sameName),
                      [&](const auto& budget) { return budget->categoryName() == category.name; });
         const std::shared_ptr<MonthlyBudget> stays = value > 0 ? kept(sameName) : nullptr;
         for (const auto& budget : sameName)
-            if (budget != stays)
+            if (budget != stays && m_shown.contains(budget->id()))
                 complete = removeJournaled(budget, now) && complete;
+        if (!changed)
+            continue;
         if (stays) {
             // An unchanged limit keeps its time stamp: stamping it would only send it again.
             if (stays->limit() != value) {
                 stays->setLimit(value);
                 stays->setSyncUpdatedAt(now);
             }
-        } else if (value > 0 && sameName.empty()) {
+        } else if (value > 0) {
             const QUuid id = QUuid::createUuid();
             auto created = std::make_shared<MonthlyBudget>(id, category.name, category.icon, category.emoji, value,
                                                            m_monthStart.value_or(month().start), now);

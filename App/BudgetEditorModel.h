@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
+#include <QUuid>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,12 +20,18 @@
 #include <vector>
 
 // The limits of one month for every expense category at once. The limits are read once, when the
-// editor opens, from the month's budgets; "Сохранить" updates, creates or deletes the budgets of
-// the listed categories (each deletion journaled first) and leaves the month's other budgets alone.
+// editor opens, from the month's budgets; "Сохранить" writes the limits the user changed (updating,
+// creating or deleting budgets, each deletion journaled first) and leaves the month's other budgets
+// alone.
+//
+// A sync may change the month's budgets while the editor is open. Saving then works on what is
+// there: a typed limit updates a budget that arrived meanwhile instead of doubling it, but a budget
+// the editor never showed is never deleted, and a limit the user left as it was is not written back
+// over what the sync brought.
 //
 // Several budgets of the month may carry one name (after a merge with the server): the field
-// starts from the most recently changed of them, and saving keeps that one with the saved limit
-// and deletes the others, each journaled, so one budget per name remains.
+// starts from the most recently changed of them, and saving keeps that one and deletes the others
+// the editor showed, each journaled, so one budget per name remains.
 class BudgetEditorModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -92,7 +100,11 @@ private:
     ScreenQueries::Handle<LiveQuery<CustomCategory>> m_customCategories;
     std::optional<Instant> m_monthStart;
     QHash<QString, double> m_limits;
+    // The limits as the editor opened with them: a field still equal to its opening value was not changed.
+    QHash<QString, double> m_openingLimits;
     QHash<QString, int> m_budgetCounts;
+    // The budgets the editor opened with: only these may be deleted.
+    QSet<QUuid> m_shown;
     bool m_loaded = false;
     bool m_complete = false;
     BudgetLimitListModel m_fields;

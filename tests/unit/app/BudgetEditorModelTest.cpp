@@ -186,6 +186,45 @@ TEST_F(BudgetEditorModelTest, SeveralBudgetsOfOneNameStartFromTheLatestAndSaveAs
     EXPECT_EQ(journaled, (QStringList{QStringLiteral("budget ") + older->wireID(), QStringLiteral("budget ") + oldest->wireID()}));
 }
 
+// A sync run started on the home screen goes on while the editor is open and changes the month's
+// budgets under it: saving writes what the user changed and nothing the user never saw.
+TEST_F(BudgetEditorModelTest, SavingAfterASyncChangedTheBudgetsWritesOnlyWhatTheUserChanged)
+{
+    ServerAccountStore& client = account();
+    auto food = addBudget(QStringLiteral("Продукты"), 3000);
+    auto home = addBudget(QStringLiteral("Дом"), 1000);
+    auto fun = addBudget(QStringLiteral("Развлечения"), 2000);
+    auto editor = open(&client);
+    const Instant pulledAt = Instants::fromSeconds(1715000000);
+
+    // What the sync brings while the editor is open: limits set on the phone for a category left at
+    // 0 and for one the user types, a new limit for a shown one, and a shown one deleted there.
+    auto phoneTransport = addBudget(QStringLiteral("Транспорт"), 4000, monthStart, pulledAt);
+    auto phoneHealth = addBudget(QStringLiteral("Здоровье"), 700, monthStart, pulledAt);
+    home->setLimit(1500);
+    home->setSyncUpdatedAt(pulledAt);
+    context().remove(fun);
+    finishEventLoopTurn();
+    editor->setLimit(QStringLiteral("Здоровье"), 900);
+    editor->setLimit(QStringLiteral("Продукты"), 0);
+    EXPECT_TRUE(editor->save());
+
+    const auto stored = budgets();
+    ASSERT_EQ(stored.size(), 3u);
+    // Left at 0 in the editor, never shown there: kept as the phone set it.
+    EXPECT_EQ(phoneTransport->limit(), 4000);
+    EXPECT_EQ(phoneTransport->syncUpdatedAt(), pulledAt);
+    // Typed: the budget that arrived meanwhile takes the limit, no second one is made.
+    EXPECT_EQ(phoneHealth->limit(), 900);
+    EXPECT_EQ(phoneHealth->syncUpdatedAt(), Clock::now());
+    // Untouched: the limit the sync brought stays, and the one deleted elsewhere is not made again.
+    EXPECT_EQ(home->limit(), 1500);
+    EXPECT_EQ(home->syncUpdatedAt(), pulledAt);
+    const auto journal = client.deletionJournal().entries();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].recordID, food->wireID());
+}
+
 TEST_F(BudgetEditorModelTest, ClearingANameWithSeveralBudgetsDeletesEachWithItsEntry)
 {
     ServerAccountStore& client = account();
