@@ -25,10 +25,19 @@ void CategoriesModel::updateRows()
     Q_EMIT categoriesChanged();
 }
 
+void CategoriesModel::setProblem(const QString& key, const QString& problem)
+{
+    if (key == m_problemKey && problem == m_problem)
+        return;
+    m_problemKey = key;
+    m_problem = problem;
+    Q_EMIT problemChanged();
+}
+
 bool CategoriesModel::deleteCategory(const QString& id)
 {
     const QUuid uuid(id);
-    if (!store() || !account() || uuid.isNull())
+    if (!store() || uuid.isNull())
         return false;
     RecordContext& context = store()->context();
     FetchDescriptor<CustomCategory> byID;
@@ -38,17 +47,35 @@ bool CategoriesModel::deleteCategory(const QString& id)
     if (found.empty())
         return false;
     const std::shared_ptr<CustomCategory>& category = found.front();
-    SyncDeletionStore& journal = account()->deletionJournal();
+    FetchDescriptor<MonthlyBudget> byName;
+    byName.predicate.push_back(Condition::equal("categoryName", category->name()));
+    const auto budgets = context.fetch(byName);
 
-    FetchDescriptor<MonthlyBudget> budgets;
-    budgets.predicate.push_back(Condition::equal("categoryName", category->name()));
-    for (const auto& budget : context.fetch(budgets)) {
-        if (!journal.add(QStringLiteral("budget"), budget->wireID(), Clock::now()))
+    // Every entry before any deletion: a half-deleted category would keep the category and lose
+    // some of its limits, and the server would hear only of those.
+    const Instant now = Clock::now();
+    std::vector<std::pair<QString, QString>> written;
+    const auto journaled = [&](const QString& entity, const QString& recordID) {
+        if (!account() || !account()->deletionJournal().add(entity, recordID, now))
             return false;
-        context.remove(budget);
-    }
-    if (!journal.add(QStringLiteral("category"), category->wireID(), Clock::now()))
+        written.emplace_back(entity, recordID);
+        return true;
+    };
+    bool complete = true;
+    for (const auto& budget : budgets)
+        complete = complete && journaled(QStringLiteral("budget"), budget->wireID());
+    complete = complete && journaled(QStringLiteral("category"), category->wireID());
+    if (!complete) {
+        // Entries for records that stay would delete them on the server at the next sync.
+        for (const auto& [entity, recordID] : written)
+            account()->deletionJournal().remove(entity, recordID, now);
+        // Shown under the category's row: short enough for the round face.
+        setProblem(uuid.toString(QUuid::WithoutBraces), QStringLiteral("Не удалено: журнал удалений не записан."));
         return false;
+    }
+    for (const auto& budget : budgets)
+        context.remove(budget);
     context.remove(category);
+    setProblem(QString(), QString());
     return true;
 }

@@ -15,6 +15,10 @@ class CategoriesModel : public ScreenModel {
     // One row per category: key its id, text its name, with its badge (emoji, symbol, colour token).
     Q_PROPERTY(ChoiceListModel* categories READ categoryModel CONSTANT)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY categoriesChanged)
+    // Why the last deletion did not happen, and the key of the row it was tried on; empty after one
+    // that did.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(QString problemKey READ problemKey NOTIFY problemChanged)
 
 public:
     explicit CategoriesModel(QObject* parent = nullptr);
@@ -22,18 +26,25 @@ public:
 
     ChoiceListModel* categoryModel() { return &m_rows; }
     bool isEmpty() const { return m_rows.count() == 0; }
+    const QString& problem() const { return m_problem; }
+    const QString& problemKey() const { return m_problemKey; }
 
-    // Journals and deletes every budget of any month with the category's exact name, then the
-    // category. Operations keep their own copy of its name and badge. False when the category is not
-    // there, or a journal entry could not be stored: what was not journaled is kept.
+    // Journals every budget of any month with the category's exact name, then the category, and
+    // only once all entries are stored deletes them all. Operations keep their own copy of its name
+    // and badge. False when the category is not there, or when an entry could not be stored: then
+    // nothing is deleted, the entries already written are taken back, and `problem` says so.
     Q_INVOKABLE bool deleteCategory(const QString& id);
 
 Q_SIGNALS:
     void categoriesChanged();
+    void problemChanged();
 
 private:
     void updateRows();
+    void setProblem(const QString& key, const QString& problem);
 
     ScreenQueries::Handle<LiveQuery<CustomCategory>> m_categories;
     ChoiceListModel m_rows;
+    QString m_problem;
+    QString m_problemKey;
 };

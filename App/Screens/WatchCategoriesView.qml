@@ -44,6 +44,7 @@ WatchScrollPage {
 
             objectName: "categoryRow" + index
             width: page.rowWidth
+            problem: row.key === categories.problemKey ? categories.problem : ""
             onClicked: page.navigation.presentSheet(Qt.resolvedUrl("WatchCategoryEditor.qml"), { categoryID: row.key })
             onActionTriggered: categories.deleteCategory(row.key)
 

@@ -6,6 +6,7 @@ import TalliskWatch.Components
 // A list row with a trailing destructive action. Swiping the row towards the leading edge uncovers
 // the action, which a tap then carries out; a swipe past half the row's width carries it out at once.
 // A tap on the row is `clicked` (or closes the uncovered action); the action is `actionTriggered`.
+// When the action could not be carried out, `problem` says why under the row, where the finger is.
 Item {
     id: row
 
@@ -13,6 +14,7 @@ Item {
     property string actionSymbol: "trash"
     property alias contentItem: face.contentItem
     property real sidePadding: Dims.controlPaddingX
+    property string problem
     signal clicked()
     signal actionTriggered()
 
@@ -20,7 +22,7 @@ Item {
     readonly property bool opened: face.x < 0
 
     implicitWidth: face.implicitWidth
-    implicitHeight: face.implicitHeight
+    implicitHeight: face.implicitHeight + (problemLabel.visible ? Dims.rowTextSpacing + problemLabel.height : 0)
     // The face slides out of the row; nothing of it shows beside the list.
     clip: true
 
@@ -49,7 +51,8 @@ Item {
     }
 
     Rectangle {
-        anchors.fill: parent
+        width: row.width
+        height: face.height
         visible: row.opened
         radius: Dims.controlRadius
         color: Theme.destructiveFill
@@ -86,8 +89,24 @@ Item {
         }
     }
 
+    IconLabel {
+        id: problemLabel
+        objectName: "swipeProblem"
+        visible: row.problem !== ""
+        x: row.sidePadding
+        y: face.height + Dims.rowTextSpacing
+        text: row.problem
+        systemName: "exclamationmark.triangle"
+        // A size up from the smallest: the round face may then shrink the row a little more.
+        textStyle: "footnote"
+        color: Theme.errorText
+        maximumLineCount: 4
+        availableWidth: row.width - 2 * row.sidePadding
+    }
+
     Basic.AbstractButton {
         id: face
+        objectName: "swipeFace"
         width: row.width
         implicitWidth: Dims.touchTarget * 3
         implicitHeight: Math.max(Dims.touchTarget, implicitContentHeight + topPadding + bottomPadding)

@@ -159,6 +159,10 @@ protected:
         return count;
     }
 
+    // Where a finger brings what it wants to see in a scrolling view: its middle, or on a round face
+    // the middle of the circle, where a row has all of its width (the view starts under the header).
+    qreal viewMiddle(QQuickItem* view) const { return shape.round ? view->height() - shape.height / 2.0 : view->height() / 2; }
+
     // Scrolls the page so that the item is in view, as a finger would.
     void scrollTo(QQuickItem* item)
     {
@@ -166,9 +170,12 @@ protected:
             if (up->objectName() != QLatin1String("pageFlickable"))
                 continue;
             auto* content = up->property("contentItem").value<QQuickItem*>();
-            const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+            // Where the item lies unshrunk: a row the round face shrank is scaled about one of its edges.
+            qreal top = 0;
+            for (QQuickItem* in = item; in && in != content; in = in->parentItem())
+                top += in->y();
             const qreal most = std::max<qreal>(0, up->property("contentHeight").toReal() - up->height());
-            up->setProperty("contentY", std::clamp(top - (up->height() - item->height()) / 2, qreal(0), most));
+            up->setProperty("contentY", std::clamp(top + item->height() / 2 - viewMiddle(up), qreal(0), most));
             settle(20);
             return;
         }
@@ -210,6 +217,9 @@ protected:
     bool wholeOnScreen(QQuickItem* item) const
     {
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        // A row the round face left out (shrunk to nothing) is not on show.
+        if ((item->width() > 0 && rect.width() <= 0) || (item->height() > 0 && rect.height() <= 0))
+            return false;
         return onScreen(rect.topLeft()) && onScreen(rect.topRight()) && onScreen(rect.bottomLeft())
             && onScreen(rect.bottomRight());
     }

@@ -2,6 +2,7 @@
 #include "Models/MonthlyBudget.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "tests/ui/AppWindowFixture.h"
+#include "tests/unit/app/CrampedPreferences.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -49,11 +50,14 @@ protected:
         return personalStore().fetch(FetchDescriptor<CustomCategory>{{}, {SortKey{"createdAt", true}}});
     }
 
-    // A finger's swipe of the item towards the leading edge, by `fraction` of its width.
-    void swipeLeft(QQuickItem* item, qreal fraction)
+    // A finger's swipe of the row towards the leading edge, by `fraction` of its width, on its face
+    // (above any line under it).
+    void swipeLeft(QQuickItem* row, qreal fraction)
     {
+        ASSERT_NE(row, nullptr);
+        scrollTo(row);
+        QQuickItem* item = row->findChild<QQuickItem*>(QStringLiteral("swipeFace"));
         ASSERT_NE(item, nullptr);
-        scrollTo(item);
         const QPoint start = item->mapToScene(QPointF(item->width() * 0.85, item->height() / 2)).toPoint();
         const int distance = int(item->width() * fraction);
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
@@ -165,6 +169,32 @@ TEST_P(CategoriesUi, ASwipeDeletesTheCategoryWithItsBudgets)
     EXPECT_EQ(entries[0].entity, QStringLiteral("budget"));
     EXPECT_EQ(entries[1].entity, QStringLiteral("category"));
     EXPECT_EQ(entries[1].recordID, hobby->wireID());
+}
+
+TEST_P(CategoriesUi, ASwipeThatCannotBeJournaledKeepsEverythingAndSaysWhyUnderTheRow)
+{
+    addCategory(QStringLiteral("Кофе"));
+    auto hobby = addCategory(QStringLiteral("Хобби"));
+    openCategories();
+
+    {
+        CrampedPreferences cramped(20);
+        swipeLeft(visibleItem(QStringLiteral("categoryRow1")), 0.8);
+        ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("swipeProblem")) != nullptr; }));
+    }
+
+    EXPECT_EQ(categories().size(), 2u);
+    EXPECT_TRUE(account->deletionJournal().entries().empty());
+    QQuickItem* problem = visibleItem(QStringLiteral("swipeProblem"));
+    EXPECT_EQ(problem->parentItem(), visibleItem(QStringLiteral("categoryRow1")));
+    EXPECT_EQ(problem->property("text").toString(), QStringLiteral("Не удалено: журнал удалений не записан."));
+    expectReachable({"swipeProblem"});
+
+    // Once the journal can be written the same swipe deletes it, and the reason goes.
+    swipeLeft(visibleItem(QStringLiteral("categoryRow1")), 0.8);
+    ASSERT_TRUE(waitFor([&] { return countVisible(QStringLiteral("categoryName")) == 1; }));
+    EXPECT_FALSE(visibleItem(QStringLiteral("swipeProblem")));
+    EXPECT_TRUE(hobby->isDeleted());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, CategoriesUi, ::testing::Values(kRectangular, kRound),

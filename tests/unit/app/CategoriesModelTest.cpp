@@ -4,6 +4,7 @@
 #include "tests/support/SyncTestSupport.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "tests/unit/app/CategoryScreensFixture.h"
+#include "tests/unit/app/CrampedPreferences.h"
 
 #include <QAbstractItemModelTester>
 
@@ -83,6 +84,31 @@ TEST_F(CategoriesModelTest, DeletingJournalsAndDeletesBudgetsOfEveryMonthThenThe
     EXPECT_EQ(operations[0]->categoryEmoji(), QStringLiteral("🎮"));
     EXPECT_EQ(operations[0]->syncUpdatedAt(), operation->syncUpdatedAt());
     EXPECT_EQ(list->categoryModel()->count(), 1);
+}
+
+TEST_F(CategoriesModelTest, WhenAJournalEntryCannotBeStoredNothingIsDeletedAndTheScreenSaysWhy)
+{
+    auto hobby = addCategory(QStringLiteral("Хобби"), Instants::fromSeconds(1700000100));
+    addBudget(QStringLiteral("Хобби"), month(0));
+    addBudget(QStringLiteral("Хобби"), month(2));
+    auto list = open();
+
+    {
+        // Room for the first budget's entry, not for the second.
+        CrampedPreferences cramped(200);
+        EXPECT_FALSE(list->deleteCategory(hobby->id().toString()));
+    }
+
+    EXPECT_EQ(list->problem(), QStringLiteral("Не удалено: журнал удалений не записан."));
+    EXPECT_EQ(list->problemKey(), hobby->id().toString(QUuid::WithoutBraces));
+    EXPECT_EQ(all<MonthlyBudget>().size(), 2u);
+    EXPECT_EQ(all<CustomCategory>().size(), 1u);
+    EXPECT_TRUE(client->deletionJournal().entries().empty());
+
+    ASSERT_TRUE(list->deleteCategory(hobby->id().toString()));
+    EXPECT_EQ(list->problem(), QString());
+    EXPECT_TRUE(all<MonthlyBudget>().empty());
+    EXPECT_EQ(client->deletionJournal().entries().size(), 3u);
 }
 
 TEST_F(CategoriesModelTest, ACategoryNoLongerThereIsNotDeletedTwice)
