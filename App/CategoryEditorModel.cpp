@@ -194,15 +194,15 @@ bool CategoryEditorModel::save()
     const Instant now = Clock::now();
 
     if (m_record) {
-        if (m_record->isDeleted())
-            return false;
-        CustomCategory& record = *m_record;
         try {
-            carryIntoUses(record.name(), trimmed, now);
+            carryIntoUses(m_record->name(), trimmed, now);
         } catch (const StoreError&) {
             // The uses cannot even be read: the category keeps its name rather than lose them.
             return false;
         }
+    }
+    if (m_record && !m_record->isDeleted()) {
+        CustomCategory& record = *m_record;
         record.setName(trimmed);
         record.setIcon(m_icon);
         record.setEmoji(emoji);
@@ -211,6 +211,7 @@ bool CategoryEditorModel::save()
         return true;
     }
 
+    // A fresh id also for one deleted elsewhere: its old id is deleted on the server.
     const QUuid id = QUuid::createUuid();
     auto created = std::make_shared<CustomCategory>(id, trimmed, m_icon, emoji, m_colorName, m_kind, now, now);
     created->setSyncID(id.toString(QUuid::WithoutBraces).toLower());

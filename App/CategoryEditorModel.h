@@ -12,7 +12,8 @@
 
 // The form that makes a custom category or changes one. Without `categoryID` it creates one; with
 // the id of a stored one it edits that, and carries the new name and badge into every operation and
-// budget that had its old name.
+// budget that had its old name. When a sync deletes the category while the form is open, saving
+// makes it again from the form.
 class CategoryEditorModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +35,8 @@ class CategoryEditorModel : public ScreenModel {
     // "Название уже занято" shows while this is true.
     Q_PROPERTY(bool showsDuplicate READ showsDuplicate NOTIFY validityChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY validityChanged)
+    // The category being edited was deleted on another device meanwhile: saving makes it anew.
+    Q_PROPERTY(bool deletedElsewhere READ deletedElsewhere NOTIFY validityChanged)
 
     // The fixed choices: emojis as themselves, symbols with their names, colours with their names.
     Q_PROPERTY(ChoiceListModel* emojiChoices READ emojiChoiceModel CONSTANT)
@@ -76,6 +79,7 @@ public:
     bool isDuplicate() const;
     bool showsDuplicate() const { return !trimmedName().isEmpty() && isDuplicate(); }
     bool canSave() const { return !trimmedName().isEmpty() && !isDuplicate(); }
+    bool deletedElsewhere() const { return m_record && m_record->isDeleted(); }
     // What is stored as the emoji: the first character typed when the emoji is on, else nothing.
     QString emojiValue() const;
 
@@ -87,7 +91,8 @@ public:
     Q_INVOKABLE void chooseColor(int index);
 
     // Writes the category (and, for a stored one, its name and badge into every operation and
-    // budget with its old name). False, writing nothing, while the name is empty or taken.
+    // budget with its old name). A category deleted elsewhere is made again, with a new id, after
+    // the same carrying. False, writing nothing, while the name is empty or taken.
     Q_INVOKABLE bool save();
 
     const std::shared_ptr<CustomCategory>& record() const { return m_record; }

@@ -4,14 +4,15 @@ import TalliskWatch
 import TalliskWatch.Components
 
 // Makes a custom category, or changes the one whose id is `categoryID`. Shown as a sheet; "Сохранить"
-// writes and closes it, and is off while the name is empty or taken.
+// writes and closes it, and is off while the name is empty or taken. A category a sync deleted while
+// the form was open is said to be gone, and the button makes it again.
 WatchScrollPage {
     id: page
     objectName: "WatchCategoryEditor"
     title: editor.title
     spacing: Dims.formSpacing
     actionSymbol: "checkmark"
-    actionText: "Сохранить"
+    actionText: saveButton.text
     actionEnabled: editor.canSave
     onActionTriggered: page.save()
 
@@ -25,6 +26,17 @@ WatchScrollPage {
     CategoryEditorModel {
         id: editor
         environment: page.environment as ScreenEnvironment
+    }
+
+    IconLabel {
+        objectName: "deletedElsewhereText"
+        visible: editor.deletedElsewhere
+        text: "Категория удалена на другом устройстве."
+        systemName: "exclamationmark.triangle"
+        textStyle: "footnote"
+        color: Theme.errorText
+        maximumLineCount: 3
+        availableWidth: parent.width
     }
 
     Column {
@@ -151,9 +163,10 @@ WatchScrollPage {
     }
 
     WatchButton {
+        id: saveButton
         objectName: "saveButton"
         width: parent.width
-        text: "Сохранить"
+        text: editor.deletedElsewhere ? "Создать заново" : "Сохранить"
         prominent: true
         tint: Theme.confirmFill
         enabled: editor.canSave

@@ -32,13 +32,23 @@ Row {
         // A bound y, not a conditional anchor: dropping an anchor leaves the last centred y behind, which
         // put a title that wrapped after its first layout above its box.
         y: lineCount <= 1 ? (label.height - height) / 2 : 0
+        // Measured at the style's size, not from the text's own implicit width: that changes as the
+        // text fits itself to the width, and a title that wraps would loop.
         width: label.availableWidth >= 0
-               ? Math.min(implicitWidth, Math.max(0, label.availableWidth - (icon.visible ? icon.width + label.spacing : 0)))
+               ? Math.min(Math.ceil(natural.advanceWidth) + 1, Math.max(0, label.availableWidth - (icon.visible ? icon.width + label.spacing : 0)))
                : implicitWidth
         text: label.text
         textStyle: label.textStyle
         color: label.color
         wrapMode: label.maximumLineCount > 1 ? Text.Wrap : Text.NoWrap
         lines: label.maximumLineCount
+    }
+
+    TextMetrics {
+        id: natural
+        font.family: title.font.family
+        font.weight: title.font.weight
+        font.pixelSize: title.styleSize
+        text: label.text
     }
 }

@@ -197,6 +197,29 @@ TEST_P(CategoriesUi, ASwipeThatCannotBeJournaledKeepsEverythingAndSaysWhyUnderTh
     EXPECT_TRUE(hobby->isDeleted());
 }
 
+TEST_P(CategoriesUi, TheEditorOfACategoryDeletedMeanwhileSaysSoAndMakesItAgain)
+{
+    auto hobby = addCategory(QStringLiteral("Хобби"));
+    openCategories();
+    tap(QStringLiteral("categoryRow0"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("WatchCategoryEditor")) != nullptr; }));
+    waitForStacks();
+    EXPECT_FALSE(visibleItem(QStringLiteral("deletedElsewhereText")));
+
+    // A sync run applies the deletion made on the phone.
+    personalStore().remove(hobby);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("deletedElsewhereText")) != nullptr; }));
+
+    EXPECT_EQ(text(QStringLiteral("saveButton")), QStringLiteral("Создать заново"));
+    expectReachable({"deletedElsewhereText"});
+    tap(QStringLiteral("saveButton"));
+    ASSERT_TRUE(waitFor([&] { return !sheetShown(); }));
+    const auto stored = categories();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->name(), QStringLiteral("Хобби"));
+    EXPECT_NE(stored[0]->id(), hobby->id());
+}
+
 INSTANTIATE_TEST_SUITE_P(Faces, CategoriesUi, ::testing::Values(kRectangular, kRound),
                          [](const auto& info) { return std::string(info.param.name); });
 

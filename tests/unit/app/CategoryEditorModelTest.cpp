@@ -207,6 +207,32 @@ TEST_F(CategoryEditorModelTest, EditingFillsTheFormOnceAndItsOwnNameDoesNotBlock
     EXPECT_EQ(coffee->name(), QStringLiteral("Кофе"));
 }
 
+TEST_F(CategoryEditorModelTest, ACategoryDeletedElsewhereWhileOpenIsSaidSoAndSavingMakesItAgain)
+{
+    auto coffee = addCategory(QStringLiteral("Кофе"), Instants::fromSeconds(1700000100), QString(), TransactionKind::income);
+    auto use = addTransaction(300, Instants::fromSeconds(1700000000), TransactionKind::income, QStringLiteral("Кофе"));
+    Clock::setNowForTesting(now);
+    auto editor = open(coffee);
+    EXPECT_FALSE(editor->deletedElsewhere());
+    editor->setColorName(QStringLiteral("brown"));
+
+    // A sync applies the deletion made on the phone.
+    context().remove(coffee);
+    finishEventLoopTurn();
+
+    EXPECT_TRUE(editor->deletedElsewhere());
+    EXPECT_TRUE(editor->canSave());
+    ASSERT_TRUE(editor->save());
+    const auto stored = all<CustomCategory>();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NE(stored[0]->id(), coffee->id());
+    EXPECT_EQ(stored[0]->name(), QStringLiteral("Кофе"));
+    EXPECT_EQ(stored[0]->colorName(), QStringLiteral("brown"));
+    EXPECT_EQ(stored[0]->kindRawValue(), QStringLiteral("income"));
+    EXPECT_EQ(stored[0]->syncID(), stored[0]->id().toString(QUuid::WithoutBraces).toLower());
+    EXPECT_EQ(use->categoryColorName(), QStringLiteral("brown"));
+}
+
 TEST_F(CategoryEditorModelTest, SavingCarriesTheNameAndBadgeIntoEveryOperationAndBudgetWithTheOldName)
 {
     auto hobby = addCategory(QStringLiteral("Хобби"), Instants::fromSeconds(1700000100));
