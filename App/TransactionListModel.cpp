@@ -268,6 +268,15 @@ void TransactionListModel::dropWindowsFrom(int window)
         m_windowStarts[later].reset();
 }
 
+void TransactionListModel::setProblem(const QString& id, const QString& problem)
+{
+    if (id == m_problemID && problem == m_problem)
+        return;
+    m_problemID = id;
+    m_problem = problem;
+    Q_EMIT problemChanged();
+}
+
 bool TransactionListModel::remove(int index)
 {
     const Row* shown = row(index);
@@ -275,21 +284,27 @@ bool TransactionListModel::remove(int index)
     ServerAccountStore* account = m_environment ? m_environment->account() : nullptr;
     if (!shown || !store || !account)
         return false;
+    const QString shownID = shown->id.toString(QUuid::WithoutBraces);
     std::shared_ptr<FinanceTransaction> record;
     try {
         FetchDescriptor<FinanceTransaction> byID;
         byID.predicate.push_back(Condition::equal("id", shown->id));
         byID.limit = 1;
         const auto found = store->context().fetch(byID);
+        // Deleted elsewhere meanwhile: its row goes with the next read.
         if (found.empty())
             return false;
         record = found.front();
     } catch (const std::exception&) {
+        setProblem(shownID, QStringLiteral("Не удалено: записи не прочитаны."));
         return false;
     }
     // A deletion the server would never hear of would bring the operation back at the next pull.
-    if (!account->deletionJournal().add(QStringLiteral("transaction"), record->wireID(), Clock::now()))
+    if (!account->deletionJournal().add(QStringLiteral("transaction"), record->wireID(), Clock::now())) {
+        setProblem(shownID, QStringLiteral("Не удалено: журнал удалений не записан."));
         return false;
+    }
+    setProblem(QString(), QString());
     store->context().remove(record);
     m_removedHere.push_back(record);
 

@@ -42,6 +42,10 @@ class TransactionListModel : public QAbstractListModel {
     Q_PROPERTY(QString kindFilter READ kindFilter WRITE setKindFilter NOTIFY kindFilterChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Why the last deletion did not happen, and the record id of the row it was tried on; empty
+    // after one that did.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(QString problemID READ problemID NOTIFY problemChanged)
 
 public:
     enum Role {
@@ -70,10 +74,13 @@ public:
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
     int count() const { return m_count; }
+    const QString& problem() const { return m_problem; }
+    const QString& problemID() const { return m_problemID; }
 
     // Deletes the operation at `row` as the user does: its deletion is journaled for the server
     // first, then the record goes and its row with it. False, and nothing deleted, for a row out of
-    // range, without a store or sync client, or when the journal cannot be written.
+    // range, without a store or sync client, or when the record cannot be read or the journal
+    // cannot be written; for the last two `problem` says why.
     Q_INVOKABLE bool remove(int row);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -90,6 +97,7 @@ Q_SIGNALS:
     void kindFilterChanged();
     void searchTextChanged();
     void countChanged();
+    void problemChanged();
 
 private:
     struct Row {
@@ -122,6 +130,7 @@ private:
 
     void followStore();
     void followSyncState();
+    void setProblem(const QString& id, const QString& problem);
     void storeChanged();
     void reload();
     // Reads on through the store until `wanted` matches are known or the list ends.
@@ -145,6 +154,8 @@ private:
     QString m_kindFilter;
     QString m_searchText;
     int m_count = 0;
+    QString m_problem;
+    QString m_problemID;
     // While searching: the store positions of the matching rows found so far, in list order, the
     // key of the last row looked at, and whether the list's end was reached.
     std::vector<std::int64_t> m_matches;

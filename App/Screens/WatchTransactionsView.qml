@@ -74,6 +74,7 @@ WatchPage {
             objectName: "transactionRow"
             width: list.width
             sidePadding: Dims.choicePaddingX
+            problem: row.recordID === operations.problemID ? operations.problem : ""
             onClicked: page.navigation.presentSheet(Qt.resolvedUrl("WatchAddTransactionView.qml"), {transactionID: row.recordID})
             onActionTriggered: operations.remove(row.index)
 

@@ -1,4 +1,5 @@
 #include "tests/ui/AppWindowFixture.h"
+#include "tests/unit/app/CrampedPreferences.h"
 
 #include <QDateTime>
 
@@ -72,16 +73,32 @@ protected:
         settle();
     }
 
+    // The list scrolled as a finger would, to bring the row to the middle.
+    void bringToMiddle(QQuickItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        QQuickItem* list = visibleItem(QStringLiteral("transactionList"));
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, item->property("index").toInt()), Q_ARG(int, 1));
+        settle();
+        // From the view's middle to the face's, as far as the list goes; measured unshrunk.
+        const qreal shift = item->parentItem()->mapToItem(list, QPointF(0, item->y() + item->height() / 2)).y() - viewMiddle(list);
+        const qreal first = list->property("originY").toReal() - list->property("topMargin").toReal();
+        const qreal last = list->property("originY").toReal() + list->property("contentHeight").toReal()
+                           + list->property("bottomMargin").toReal() - list->height();
+        list->setProperty("contentY", std::clamp(list->property("contentY").toReal() + shift, first, std::max(first, last)));
+        settle();
+    }
+
     // A finger's swipe to the left across the whole row, released at its far edge; the list is
     // scrolled first to bring the row to the middle.
     void swipeLeft(QQuickItem* item)
     {
-        ASSERT_NE(item, nullptr);
-        QMetaObject::invokeMethod(visibleItem(QStringLiteral("transactionList")), "positionViewAtIndex",
-                                  Q_ARG(int, item->property("index").toInt()), Q_ARG(int, 1));
-        settle();
-        const QPoint start = item->mapToScene(QPointF(item->width() * 0.9, item->height() / 2)).toPoint();
-        const QPoint end = item->mapToScene(QPointF(item->width() * 0.05, item->height() / 2)).toPoint();
+        bringToMiddle(item);
+        // On the row's face, above any line under it.
+        QQuickItem* face = item->findChild<QQuickItem*>(QStringLiteral("swipeFace"));
+        ASSERT_NE(face, nullptr);
+        const QPoint start = face->mapToScene(QPointF(face->width() * 0.9, face->height() / 2)).toPoint();
+        const QPoint end = face->mapToScene(QPointF(face->width() * 0.05, face->height() / 2)).toPoint();
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
         const int steps = 16;
         for (int i = 1; i <= steps; ++i)
@@ -136,11 +153,35 @@ TEST_P(TransactionsUi, ASwipeDeletesTheOperationAndJournalsIt)
     EXPECT_EQ(personalStore().count<FinanceTransaction>(), 3);
 }
 
+TEST_P(TransactionsUi, ASwipeThatCannotBeJournaledKeepsTheOperationAndSaysWhyUnderItsRow)
+{
+    openList();
+
+    {
+        CrampedPreferences cramped(20);
+        swipeLeft(row(QStringLiteral("Кафе")));
+        ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("swipeProblem")) != nullptr; }));
+    }
+
+    EXPECT_EQ(shownRows().size(), 4);
+    EXPECT_FALSE(cafe->isDeleted());
+    EXPECT_TRUE(account->deletionJournal().entries().empty());
+    QQuickItem* problem = visibleItem(QStringLiteral("swipeProblem"));
+    EXPECT_EQ(problem->parentItem(), row(QStringLiteral("Кафе")));
+    EXPECT_EQ(problem->property("text").toString(), QStringLiteral("Не удалено: журнал удалений не записан."));
+    EXPECT_TRUE(wholeOnScreen(problem));
+
+    swipeLeft(row(QStringLiteral("Кафе")));
+    EXPECT_TRUE(waitFor([&] { return shownRows().size() == 3; }));
+    EXPECT_FALSE(visibleItem(QStringLiteral("swipeProblem")));
+}
+
 TEST_P(TransactionsUi, ATapOpensTheOperationForEditingAndThePlusANewOne)
 {
     openList();
 
-    tap(row(QStringLiteral("Зарплата")));
+    bringToMiddle(row(QStringLiteral("Зарплата")));
+    tapInPlace(row(QStringLiteral("Зарплата")));
 
     ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("navigation"))->property("sheetShown").toBool(); }));
     EXPECT_TRUE(waitFor([&] { return text(QStringLiteral("categoryRowValue")) == QStringLiteral("Зарплата"); }));
