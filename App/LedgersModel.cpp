@@ -23,6 +23,12 @@ void LedgersModel::followClient()
                 Q_EMIT accountChanged();
                 updateCanJoin();
             }));
+        m_clientConnections.append(connect(client, &ServerAccountStore::isBusyChanged, this, [this] {
+            if (m_loadWhenFree && m_active && !busy()) {
+                m_loadWhenFree = false;
+                load();
+            }
+        }));
     }
     Q_EMIT accountChanged();
     updateCanJoin();
@@ -34,9 +40,10 @@ void LedgersModel::setActive(bool active)
         return;
     m_active = active;
     Q_EMIT activeChanged();
-    if (!active)
+    if (!active) {
         ++m_loadNumber;
-    else if (m_complete)
+        m_loadWhenFree = false;
+    } else if (m_complete)
         load();
 }
 
@@ -122,6 +129,8 @@ QCoro::Task<> LedgersModel::load()
     if (!client)
         co_return;
     const quint64 number = ++m_loadNumber;
+    // Refused at once while busy; asked again once the client is free.
+    m_loadWhenFree = client->isBusy();
     const QPointer<LedgersModel> self(this);
     std::optional<std::vector<ServerLedger>> loaded = co_await client->loadLedgers();
     // Gone, hidden or superseded meanwhile: the answer is no longer this screen's.

@@ -13,8 +13,9 @@
 
 // The shared budgets: which ledger the watch works on ("Личный", the personal space, or one of the
 // user's shared ledgers) and joining one by invitation code. The list is loaded each time the
-// screen appears; choosing or joining a ledger selects it in the sync client, which makes the app
-// open that ledger's store.
+// screen appears, and once more when it appeared while the client was busy (a sync started on the
+// home screen goes on) as soon as the client is free; choosing or joining a ledger selects it in
+// the sync client, which makes the app open that ledger's store.
 class LedgersModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
@@ -81,6 +82,8 @@ private:
     bool m_complete = true;
     // Each load gets the next number; a load whose number is no longer the latest was cancelled.
     quint64 m_loadNumber = 0;
+    // A load found the client busy: the list is loaded when it is free, if the screen is still shown.
+    bool m_loadWhenFree = false;
     std::vector<ServerLedger> m_ledgers;
     ChoiceListModel m_choices;
     QString m_code;

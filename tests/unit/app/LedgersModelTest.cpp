@@ -114,9 +114,10 @@ TEST_F(LedgersModelTest, EachAppearanceLoadsTheListAgainAndAFailureKeepsTheLastO
     EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/ledgers")).size(), 3u);
 }
 
-TEST_F(LedgersModelTest, OpenedWhileTheClientIsBusyTheListStaysPersonalAndNothingCanBeJoined)
+TEST_F(LedgersModelTest, OpenedWhileTheClientIsBusyTheListLoadsOnceTheClientIsFree)
 {
-    http.enqueue(QStringLiteral("/v1/ledgers"), delayed(FakeResponse::json(200, kTwoLedgers), 300ms));
+    http.enqueue(QStringLiteral("/v1/ledgers"), delayed(FakeResponse::json(200, R"({"ledgers":[]})"), 300ms));
+    http.enqueue(QStringLiteral("/v1/ledgers"), FakeResponse::json(200, kTwoLedgers));
     ServerAccountStore& client = account(true, 2);
     auto other = client.loadLedgers();
     auto model = open(client);
@@ -126,11 +127,29 @@ TEST_F(LedgersModelTest, OpenedWhileTheClientIsBusyTheListStaysPersonalAndNothin
 
     EXPECT_TRUE(model->busy());
     EXPECT_FALSE(model->canJoin());
+    EXPECT_EQ(titles(*model), QStringList{QStringLiteral("Личный")});
+    runTask(std::move(other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles(*model).size() == 3; }, 5000)) << titles(*model).join(u',').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isBusy(); }, 5000));
+    finishEventLoopTurn();
+    EXPECT_TRUE(model->canJoin());
+    EXPECT_EQ(titles(*model), (QStringList{QStringLiteral("Личный"), QStringLiteral("Семья"), QStringLiteral("Дача")}));
+    EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/ledgers")).size(), 2u);
+}
+
+TEST_F(LedgersModelTest, AScreenLeftWhileTheClientWasBusyDoesNotLoadWhenItIsFree)
+{
+    http.enqueue(QStringLiteral("/v1/ledgers"), delayed(FakeResponse::json(200, kTwoLedgers), 200ms));
+    ServerAccountStore& client = account(true, 2);
+    auto other = client.loadLedgers();
+    auto model = open(client);
+
+    model->setActive(true);
+    model->setActive(false);
     runTask(std::move(other));
     finishEventLoopTurn();
-    EXPECT_FALSE(model->busy());
-    EXPECT_TRUE(model->canJoin());
-    EXPECT_EQ(titles(*model), QStringList{QStringLiteral("Личный")});
+
+    EXPECT_FALSE(client.isBusy());
     EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/ledgers")).size(), 1u);
 }
 
