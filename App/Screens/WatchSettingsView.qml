@@ -40,13 +40,14 @@ WatchScrollPage {
         onClicked: page.navigation.push(Qt.resolvedUrl("ServerAccountView.qml"), {})
     }
 
-    WatchText {
+    IconLabel {
         objectName: "storageLabel"
         x: Dims.controlPaddingX
-        width: page.rowWidth - 2 * Dims.controlPaddingX
         text: "Локально; синхронизация через сервер"
+        systemName: "internaldrive.fill"
         textStyle: "footnote"
         color: Theme.secondaryText
+        availableWidth: page.rowWidth - 2 * Dims.controlPaddingX
     }
 
     FormRow {

@@ -51,7 +51,14 @@ TEST_P(SettingsUi, ServerOpensTheServerScreen)
     tap(QStringLiteral("entrySettings"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("serverEntry")) != nullptr; }));
     waitForStacks();
-    EXPECT_TRUE(visibleItem(QStringLiteral("storageLabel")));
+    QQuickItem* storage = visibleItem(QStringLiteral("storageLabel"));
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->property("text").toString(), QStringLiteral("Локально; синхронизация через сервер"));
+    const auto parts = storage->childItems();
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](QQuickItem* part) {
+        return part->isVisible() && part->property("name").toString() == QStringLiteral("internaldrive.fill")
+            && !part->property("text").toString().isEmpty();
+    }));
 
     tap(QStringLiteral("serverEntry"));
 
