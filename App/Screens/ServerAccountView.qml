@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import TalliskWatch
 import TalliskWatch.Components
 
@@ -14,6 +13,7 @@ WatchScrollPage {
     objectName: "ServerAccountView"
     title: "Сервер"
     spacing: Dims.formSpacing
+    busy: account.busy
 
     // Brings an item that took the keyboard focus into view.
     function reveal(item: Item) {
@@ -194,7 +194,7 @@ WatchScrollPage {
         width: parent.width
         text: "Полная пересинхронизация"
         enabled: !account.busy
-        onClicked: account.resync()
+        onClicked: page.navigation.push(resyncConfirm, {})
         onActiveFocusChanged: if (activeFocus) page.reveal(resyncButton)
     }
 
@@ -230,6 +230,13 @@ WatchScrollPage {
         }
     }
 
+    // Apart from the other buttons, and asked about first: a slip of the finger must not sign out.
+    Item {
+        visible: account.signedIn
+        width: parent.width
+        height: Dims.stackSpacing
+    }
+
     WatchButton {
         id: logoutButton
         objectName: "logoutButton"
@@ -239,18 +246,8 @@ WatchScrollPage {
         prominent: true
         tint: Theme.destructiveFill
         enabled: !account.busy
-        onClicked: account.logout()
+        onClicked: page.navigation.push(logoutConfirm, {})
         onActiveFocusChanged: if (activeFocus) page.reveal(logoutButton)
-    }
-
-    Basic.BusyIndicator {
-        objectName: "busyIndicator"
-        anchors.horizontalCenter: parent.horizontalCenter
-        visible: account.busy
-        running: account.busy
-        width: Dims.iconLarge * 2
-        height: Dims.iconLarge * 2
-        palette.dark: Theme.tintText
     }
 
     WatchText {
@@ -262,5 +259,26 @@ WatchScrollPage {
         textStyle: "footnote"
         color: Theme.secondaryText
         lines: 6
+    }
+
+    Component {
+        id: resyncConfirm
+        WatchConfirmPage {
+            title: "Пересинхронизация"
+            message: "Все данные будут отправлены и загружены заново. Это может занять время."
+            confirmText: "Начать"
+            destructive: false
+            onConfirmed: account.resync()
+        }
+    }
+
+    Component {
+        id: logoutConfirm
+        WatchConfirmPage {
+            title: "Выход"
+            message: "Выйти из аккаунта? Данные на часах останутся."
+            confirmText: "Выйти"
+            onConfirmed: account.logout()
+        }
     }
 }

@@ -11,6 +11,7 @@ WatchScrollPage {
     objectName: "WatchLedgersView"
     title: "Бюджет"
     spacing: Dims.entrySpacing
+    busy: ledgers.busy
 
     LedgersModel {
         id: ledgers
@@ -129,16 +130,6 @@ WatchScrollPage {
         text: "Присоединиться"
         enabled: ledgers.canJoin
         onClicked: ledgers.join()
-    }
-
-    Basic.BusyIndicator {
-        objectName: "busyIndicator"
-        anchors.horizontalCenter: parent.horizontalCenter
-        visible: ledgers.busy
-        running: ledgers.busy
-        width: Dims.iconLarge * 2
-        height: Dims.iconLarge * 2
-        palette.dark: Theme.tintText
     }
 
     WatchText {

@@ -75,7 +75,8 @@ FocusScope {
 
         // Where the title's longest word does not fit between the buttons even at its smallest size (two
         // buttons on a round face), the title takes a line of its own under them.
-        readonly property real titleRoom: (pageAction.visible ? pageAction.x - Dims.headerTitleGap : width - Dims.headerInsetX)
+        readonly property real titleRoom: (busyMark.visible ? busyMark.x - Dims.headerTitleGap
+                                           : pageAction.visible ? pageAction.x - Dims.headerTitleGap : width - Dims.headerInsetX)
             - (back.visible ? back.x + back.width + Dims.headerTitleGap : Dims.headerInsetX)
         readonly property bool titleBelow: titleMetrics.advanceWidth > titleRoom
 
@@ -168,6 +169,22 @@ FocusScope {
             background: null
         }
 
+        // The page's work under way, where the eye finds it whatever was pressed: in the trailing place,
+        // or beside the page's own button.
+        Basic.BusyIndicator {
+            id: busyMark
+            objectName: "busyIndicator"
+            visible: stack.currentPage !== null && stack.currentPage.busy
+            running: visible
+            anchors.right: pageAction.visible ? pageAction.left : parent.right
+            anchors.rightMargin: pageAction.visible ? 0 : Dims.headerInsetX
+            anchors.verticalCenter: bar.verticalCenter
+            width: Dims.iconLarge
+            height: Dims.iconLarge
+            padding: 0
+            palette.dark: Theme.tintText
+        }
+
         WatchText {
             id: titleText
             objectName: "navigationTitle"
@@ -175,8 +192,9 @@ FocusScope {
             anchors.bottom: parent.bottom
             anchors.left: back.visible && !header.titleBelow ? back.right : parent.left
             anchors.leftMargin: back.visible && !header.titleBelow ? Dims.headerTitleGap : Dims.headerInsetX
-            anchors.right: pageAction.visible && !header.titleBelow ? pageAction.left : parent.right
-            anchors.rightMargin: pageAction.visible && !header.titleBelow ? Dims.headerTitleGap : Dims.headerInsetX
+            anchors.right: header.titleBelow ? parent.right
+                           : busyMark.visible ? busyMark.left : pageAction.visible ? pageAction.left : parent.right
+            anchors.rightMargin: !header.titleBelow && (busyMark.visible || pageAction.visible) ? Dims.headerTitleGap : Dims.headerInsetX
             horizontalAlignment: Dims.round || pageAction.visible || header.titleBelow
                 ? Text.AlignHCenter : (back.visible ? Text.AlignRight : Text.AlignLeft)
             verticalAlignment: Text.AlignVCenter

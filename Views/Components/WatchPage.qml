@@ -17,4 +17,6 @@ FocusScope {
     property string actionText
     property bool actionEnabled: true
     signal actionTriggered()
+    // Work under way that the page waits for: the header shows it, in view however far the page scrolled.
+    property bool busy: false
 }

@@ -191,7 +191,11 @@ TEST_P(ServerAccountUi, WhileASyncRunsEveryButtonIsDisabledAndTheBudgetRowStillO
     tap(QStringLiteral("syncButton"));
 
     ASSERT_TRUE(account->isBusy());
-    EXPECT_TRUE(visibleItem(QStringLiteral("busyIndicator")));
+    // In the header, in view where the finger pressed.
+    QQuickItem* busy = visibleItem(QStringLiteral("busyIndicator"));
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(wholeOnScreen(busy));
+    EXPECT_TRUE(wholeOnScreen(visibleItem(QStringLiteral("syncButton"))));
     for (const char* button : {"saveServerButton", "syncButton", "resyncButton", "logoutButton"}) {
         EXPECT_FALSE(enabled(QString::fromLatin1(button))) << button;
         EXPECT_EQ(textOutside(visibleItem(QString::fromLatin1(button)), visibleItem(QString::fromLatin1(button))), QString())
@@ -228,7 +232,20 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     EXPECT_EQ(text(QStringLiteral("ledgerRowValue")), QStringLiteral("Личный"));
     EXPECT_TRUE(visibleItem(QStringLiteral("lastSyncRow")));
 
+    // Signing out asks first: "Отмена" keeps the session, the question's own button signs out.
     tap(QStringLiteral("logoutButton"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
+    waitForStacks();
+    EXPECT_EQ(text(QStringLiteral("confirmMessage")), QStringLiteral("Выйти из аккаунта? Данные на часах останутся."));
+    EXPECT_EQ(text(QStringLiteral("confirmButton")), QStringLiteral("Выйти"));
+    tap(QStringLiteral("cancelButton"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("logoutButton")) != nullptr; }));
+    waitForStacks();
+    EXPECT_TRUE(account->session().has_value());
+    tap(QStringLiteral("logoutButton"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
+    waitForStacks();
+    tap(QStringLiteral("confirmButton"));
     ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 5000));
     EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/auth/logout")).size(), 1u);
     // The fields keep what was typed: Enter in the password signs in again.
@@ -264,7 +281,20 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     EXPECT_EQ(QJsonDocument::fromJson(*records[0].payload).object().value(QStringLiteral("amount")).toDouble(), 250);
     EXPECT_NE(text(QStringLiteral("lastSyncRowValue")), QString());
 
+    // A full re-sync asks first too.
+    const std::size_t syncs = http.requestsTo(QStringLiteral("/v1/sync")).size();
+    tap(QStringLiteral("resyncButton"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
+    waitForStacks();
+    EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/sync")).size(), syncs);
+    tap(QStringLiteral("confirmButton"));
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 5000)) << message().toStdString();
+    EXPECT_GT(http.requestsTo(QStringLiteral("/v1/sync")).size(), syncs);
+
     tap(QStringLiteral("logoutButton"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
+    waitForStacks();
+    tap(QStringLiteral("confirmButton"));
     ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 5000));
     EXPECT_TRUE(visibleItem(QStringLiteral("emailField")));
     EXPECT_FALSE(visibleItem(QStringLiteral("syncButton")));
