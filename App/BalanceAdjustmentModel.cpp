@@ -48,10 +48,11 @@ void BalanceAdjustmentModel::recompute()
 {
     static const std::vector<TransactionValues> noTransactions;
     static const std::vector<TransferValues> noTransfers;
-    // Amounts without a rate are left out, as on the home screen; nothing here warns of them.
-    m_currentCents = FinanceCalculations::totalBalance(m_transactions ? m_transactions->rows() : noTransactions,
-                                                       m_transfers ? m_transfers->rows() : noTransfers, context())
-                         .cents;
+    // Amounts without a rate are left out, as on the home screen, which says so here too.
+    const MoneyTotal total = FinanceCalculations::totalBalance(m_transactions ? m_transactions->rows() : noTransactions,
+                                                               m_transfers ? m_transfers->rows() : noTransfers, context());
+    m_currentCents = total.cents;
+    m_missingRateWarning = context().missingRateWarning(total.missing).value_or(QString());
     Q_EMIT totalChanged();
 }
 

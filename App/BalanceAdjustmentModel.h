@@ -13,13 +13,16 @@
 
 // The balance adjustment: the total balance now, the balance the user really has, and the one
 // operation that books the difference. The total comes from the plain values of all operations and
-// transfers and follows the store and the currency context; what was typed stays until the screen
-// is shown again.
+// transfers and follows the store and the currency context, with the home card's warning when it
+// leaves currencies out; what was typed stays until the screen is shown again.
 class BalanceAdjustmentModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double current READ current NOTIFY totalChanged)
     Q_PROPERTY(QString currentText READ currentText NOTIFY totalChanged)
+    // The currencies the total leaves out for want of a rate ("нет курса EUR→RUB"), or empty: a
+    // correction booked against such a total overshoots once the rate arrives.
+    Q_PROPERTY(QString missingRateWarning READ missingRateWarning NOTIFY totalChanged)
     Q_PROPERTY(double desired READ desired WRITE setDesired NOTIFY formChanged)
     // What the keypad shows: the typed amount in the locale's number format, "-" before a negative one.
     Q_PROPERTY(QString desiredText READ desiredText NOTIFY formChanged)
@@ -41,6 +44,7 @@ public:
 
     double current() const { return static_cast<double>(m_currentCents) / 100.0; }
     QString currentText() const;
+    const QString& missingRateWarning() const { return m_missingRateWarning; }
     double desired() const { return m_desired; }
     void setDesired(double desired);
     QString desiredText() const;
@@ -86,6 +90,7 @@ private:
     ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
     ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
     std::int64_t m_currentCents = 0;
+    QString m_missingRateWarning;
 
     double m_desired = 0;
     // The keypad has no minus: the sign is kept beside what it typed.

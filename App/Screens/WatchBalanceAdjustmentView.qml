@@ -26,6 +26,19 @@ WatchScrollPage {
         interactive: false
     }
 
+    // As on the home card: a correction booked now would overshoot once the rate arrives.
+    IconLabel {
+        objectName: "missingRateWarning"
+        visible: adjustment.missingRateWarning !== ""
+        x: Dims.controlPaddingX
+        text: adjustment.missingRateWarning
+        systemName: "exclamationmark.triangle"
+        textStyle: "caption2"
+        color: Theme.warningText
+        maximumLineCount: 4
+        availableWidth: page.rowWidth - 2 * Dims.controlPaddingX
+    }
+
     Row {
         id: desiredLine
         width: page.rowWidth

@@ -71,12 +71,26 @@ TEST_F(BalanceAdjustmentModelTest, OpensOnTheHomeTotalWithNoDifferenceAndNothing
     EXPECT_EQ(screen->current(), 750.5);
     EXPECT_EQ(screen->currentText(), home->balanceText());
     EXPECT_EQ(screen->currentText(), QStringLiteral("750,50\u00a0₽"));
+    EXPECT_EQ(screen->missingRateWarning(), QString());
     EXPECT_EQ(screen->desired(), screen->current());
     EXPECT_EQ(screen->desiredText(), QStringLiteral("750,5"));
     EXPECT_FALSE(screen->showsDifference());
     EXPECT_FALSE(screen->canSave());
     EXPECT_FALSE(screen->save());
     EXPECT_TRUE(adjustments().empty());
+}
+
+TEST_F(BalanceAdjustmentModelTest, WarnsAsTheHomeCardDoesWhenTheTotalLeavesACurrencyOut)
+{
+    addLedger();
+    addTransaction(40, Clock::now() - std::chrono::hours(24 * 60), TransactionKind::income, QStringLiteral("Зарплата"),
+                   QStringLiteral("EUR"));
+    auto home = open<HomeScreenModel>(account());
+    auto screen = open<BalanceAdjustmentModel>(account());
+
+    EXPECT_EQ(screen->currentText(), QStringLiteral("750,50\u00a0₽"));
+    EXPECT_EQ(screen->missingRateWarning(), QStringLiteral("нет курса EUR→RUB"));
+    EXPECT_EQ(screen->missingRateWarning(), home->missingRateWarning());
 }
 
 struct ThresholdCase {
