@@ -41,29 +41,77 @@ WatchPage {
             pad.navigation.pop()
     }
 
-    WatchText {
+    // What is typed, at the top. On a round screen, which has no room for the header, the page's title
+    // stands before it on the same line, so that the pad always names what it types: the amount
+    // shrinks first (down to the readable size), then the title; only an amount that needs the whole
+    // line at that size leaves the title out.
+    Item {
         id: display
-        objectName: "keypadDisplay"
         readonly property real displayTop: Dims.round ? Math.max(0, pad.gridTop - pad.gap - Dims.keypadDisplayHeight) : 0
         // On a round screen the digits stand on the grid and are as wide as the circle where their tops are.
         readonly property real available: Dims.round
             ? 2 * Dims.halfChord(Dims.radius - (pad.gridTop - pad.gap - Theme.textSize("title3") * 1.25)) - 2 * Dims.keypadEdgeMargin
             : pad.width - 2 * pad.innerX - pad.doneWidth - pad.gap
+        readonly property string shown: pad.text !== "" ? pad.text : pad.placeholder
+        readonly property real fullSize: Theme.textSize("title3")
+        readonly property real titleFullSize: Theme.textSize("caption2")
+        readonly property real gap: Dims.labelIconSpacing * 2
+        // Widths at the readable size, and the width each takes.
+        readonly property real amountLeast: amountMetrics.advanceWidth * Dims.readableText / fullSize
+        readonly property real titleLeast: titleMetrics.advanceWidth * Dims.readableText / titleFullSize
+        readonly property bool titled: Dims.round && pad.title !== "" && titleLeast + gap + amountLeast <= available
+        readonly property real titleRoom: titled ? Math.min(titleMetrics.advanceWidth, available - gap - amountLeast) : 0
+        readonly property real amountRoom: available - (titled ? titleRoom + gap : 0)
+
         x: Dims.round ? (pad.width - available) / 2 : pad.innerX
         y: displayTop
         width: available
         height: Dims.round ? Dims.keypadDisplayHeight : Dims.minimumTarget
-        horizontalAlignment: Dims.round ? Text.AlignHCenter : Text.AlignRight
-        verticalAlignment: Dims.round ? Text.AlignBottom : Text.AlignVCenter
-        text: pad.text !== "" ? pad.text : pad.placeholder
-        color: pad.text !== "" ? Theme.primaryText : Theme.secondaryText
-        textStyle: "title3"
-        font.weight: Font.DemiBold
-        wrapMode: Text.NoWrap
-        elide: Text.ElideNone
-        autoFit: false
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Theme.textSize("caption2") * 0.75
+
+        TextMetrics {
+            id: amountMetrics
+            font.family: Theme.fontFamily
+            font.weight: Font.DemiBold
+            font.pixelSize: display.fullSize
+            text: display.shown
+        }
+        TextMetrics {
+            id: titleMetrics
+            font.family: Theme.fontFamily
+            font.pixelSize: display.titleFullSize
+            text: pad.title
+        }
+
+        Row {
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: Dims.round ? 0 : (parent.height - amount.height) / 2
+            x: Dims.round ? (parent.width - width) / 2 : parent.width - width
+            spacing: display.gap
+
+            WatchText {
+                objectName: "keypadTitle"
+                visible: display.titled
+                anchors.baseline: amount.baseline
+                width: display.titleRoom
+                text: pad.title
+                color: Theme.secondaryText
+                font.pixelSize: Math.max(Dims.readableText, display.titleFullSize * Math.min(1, display.titleRoom / Math.max(1, titleMetrics.advanceWidth)))
+                wrapMode: Text.NoWrap
+                elide: Text.ElideNone
+                autoFit: false
+            }
+            WatchText {
+                id: amount
+                objectName: "keypadDisplay"
+                text: display.shown
+                color: pad.text !== "" ? Theme.primaryText : Theme.secondaryText
+                font.pixelSize: Math.max(Dims.readableText, Math.min(display.fullSize, Math.floor(display.fullSize * display.amountRoom / Math.max(1, amountMetrics.advanceWidth))))
+                font.weight: Font.DemiBold
+                wrapMode: Text.NoWrap
+                elide: Text.ElideNone
+                autoFit: false
+            }
+        }
     }
 
     Basic.AbstractButton {

@@ -40,6 +40,12 @@ TEST_P(BudgetsUi, TheEditorSetsOneLimitClearsAnotherAndTheListFollows)
     EXPECT_EQ(text(QStringLiteral("limitRow1Value")), QStringLiteral("0"));
 
     tap(QStringLiteral("limitRow1"));
+    // The pad names the limit it types: in the header, or on the round face before the amount.
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_1")) != nullptr; }));
+    waitForStacks();
+    const char* title = GetParam().round ? "keypadTitle" : "navigationTitle";
+    EXPECT_EQ(text(QString::fromLatin1(title)), QStringLiteral("Транспорт"));
+    EXPECT_TRUE(wholeOnScreen(visibleItem(QString::fromLatin1(title))));
     typeOnKeypad({"key_1", "key_5", "key_0", "key_sep", "key_2", "key_5"});
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("limitRow1Value")) == QStringLiteral("150,25"); }));
     tap(QStringLiteral("limitRow0"));

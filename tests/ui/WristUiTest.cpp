@@ -174,6 +174,44 @@ TEST_P(WristUi, ThePadTakesTwoFractionDigitsAndGroupsTheDigits)
     EXPECT_EQ(text(QStringLiteral("amountRowValue")), QStringLiteral("1\u00a0234,99\u00a0₽"));
 }
 
+// The largest amount an operation can hold, opened on the pad: whole on the face at a readable size,
+// and on the round face still named when the line leaves room.
+TEST_P(WristUi, ThePadShowsTheLargestAmountWholeAndNamesWhatItTypes)
+{
+    for (double amount : {999999999999.99, 350.0}) {
+        auto record = addTransaction(personalStore(), amount, TransactionKind::expense, QStringLiteral("Продукты"), Clock::now());
+        show(watch());
+        const QVariantMap properties{{QStringLiteral("transactionID"), record->id().toString(QUuid::WithoutBraces)}};
+        QMetaObject::invokeMethod(find(QStringLiteral("navigation")), "presentSheet",
+                                  Q_ARG(QVariant, QUrl(QStringLiteral("qrc:/TalliskWatch/Screens/WatchAddTransactionView.qml"))),
+                                  Q_ARG(QVariant, properties));
+        ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("amountRow")) != nullptr; }));
+        waitForStacks();
+        tap(QStringLiteral("amountRow"));
+        ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_done")) != nullptr; }));
+        waitForStacks();
+        settle(100);
+
+        QQuickItem* display = visibleItem(QStringLiteral("keypadDisplay"));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->property("text").toString().remove(u' ').remove(QChar(0x00a0)),
+                  QString::number(amount, 'f', amount < 1000 ? 0 : 2).replace(u'.', u','));
+        const QRectF glyphs = paintedRect(display);
+        EXPECT_TRUE(onScreen(glyphs.topLeft(), 1) && onScreen(glyphs.topRight(), 1) && onScreen(glyphs.bottomLeft(), 1)
+                    && onScreen(glyphs.bottomRight(), 1))
+            << amount << ": the amount runs off at " << glyphs.x() << "," << glyphs.y() << " " << glyphs.width() << "×" << glyphs.height();
+        EXPECT_LE(display->property("contentWidth").toReal(), display->width() + 0.5);
+        EXPECT_GE(display->property("font").value<QFont>().pixelSize(), 11);
+        if (amount < 1000) {
+            const char* title = watch().round ? "keypadTitle" : "navigationTitle";
+            EXPECT_EQ(text(QString::fromLatin1(title)), QStringLiteral("Сумма"));
+            EXPECT_TRUE(wholeOnScreen(visibleItem(QString::fromLatin1(title))));
+        }
+        engine.reset();
+        personalStore().remove(record);
+    }
+}
+
 TEST_P(WristUi, ADragRightAfterTheWheelsOpenLandsOnTheRowItShows)
 {
     openNewOperation();
