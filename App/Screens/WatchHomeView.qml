@@ -64,12 +64,18 @@ WatchScrollPage {
     }
 
     // Loaded from its file only while signed in: a signed-out watch's first frame pays nothing for it.
-    Loader {
-        id: syncLine
-        active: home.showsSyncLine
+    // Under the title; on a round face under the balance card, which would not fit the circle below it.
+    component SyncLineSlot: Loader {
+        id: slot
+        required property bool wanted
+        active: home.showsSyncLine && slot.wanted
         visible: active
-        width: parent.width
-        Component.onCompleted: syncLine.setSource(Qt.resolvedUrl("Parts/HomeSyncLine.qml"), {home: home, page: page})
+        width: page.rowWidth
+        Component.onCompleted: slot.setSource(Qt.resolvedUrl("Parts/HomeSyncLine.qml"), {home: home, page: page})
+    }
+
+    SyncLineSlot {
+        wanted: !Dims.round
     }
 
     IconLabel {
@@ -134,6 +140,10 @@ WatchScrollPage {
                 availableWidth: cardColumn.width
             }
         }
+    }
+
+    SyncLineSlot {
+        wanted: Dims.round
     }
 
     Row {

@@ -39,8 +39,10 @@ QtObject {
 
     // Navigation header.
     readonly property real headerHeight: pt(30)
-    readonly property real headerInsetX: round ? roundInset + pt(12) : pt(5)
-    readonly property real headerInsetTop: round ? roundInset * 0.55 : 0
+    // On a round screen the buttons sit a little lower, where the circle is wider, and out towards
+    // its edge (their glyphs inside it), so that a short title fits between them on one line.
+    readonly property real headerInsetX: round ? roundInset + pt(2) : pt(5)
+    readonly property real headerInsetTop: round ? roundInset * 0.9 : 0
     // How far a header button's target reaches past its glyph, and the gap to the title.
     readonly property real headerButtonSlack: pt(4)
     readonly property real headerTitleGap: pt(2)
@@ -51,6 +53,8 @@ QtObject {
     // `minimumTarget`.
     readonly property real touchTarget: pt(40)
     readonly property real minimumTarget: pt(34)
+    // No text a user must read is drawn smaller, however a row is shrunk to fit the circle.
+    readonly property real readableText: pt(11)
 
     // The number pad: the gap between keys and the height of the typed amount.
     readonly property real keyGap: pt(3)

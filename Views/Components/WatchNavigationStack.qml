@@ -79,6 +79,8 @@ FocusScope {
                                            : pageAction.visible ? pageAction.x - Dims.headerTitleGap : width - Dims.headerInsetX)
             - (back.visible ? back.x + back.width + Dims.headerTitleGap : Dims.headerInsetX)
         readonly property bool titleBelow: titleMetrics.advanceWidth > titleRoom
+        // A finger's width; on a round screen no more, leaving the title room between the buttons.
+        readonly property real buttonWidth: Dims.round ? Dims.minimumTarget : Dims.touchTarget
 
         // The buttons' line.
         Item {
@@ -98,7 +100,7 @@ FocusScope {
             anchors.leftMargin: Dims.headerInsetX - Dims.headerButtonSlack
             anchors.verticalCenter: bar.verticalCenter
             height: Dims.touchTarget
-            width: Math.max(Dims.touchTarget, backContent.implicitWidth + 2 * Dims.headerButtonSlack)
+            width: Math.max(header.buttonWidth, backContent.implicitWidth + 2 * Dims.headerButtonSlack)
             onClicked: {
                 if (stack.depth > 1)
                     stack.pop()
@@ -114,16 +116,18 @@ FocusScope {
                     x: Dims.headerButtonSlack
                     spacing: 0
                     opacity: back.down ? Theme.pressedOpacity : 1
+                    // A sheet's cancel is its word; on a round screen, where the word would push the
+                    // title under the buttons, its symbol.
                     SymbolIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: stack.depth > 1
-                        name: "chevron.left"
+                        visible: stack.depth > 1 || Dims.round
+                        name: stack.depth > 1 ? "chevron.left" : "xmark"
                         size: Dims.iconLarge
                         color: Theme.tintText
                     }
                     WatchText {
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: stack.depth === 1
+                        visible: stack.depth === 1 && !Dims.round
                         text: stack.cancelText
                         textStyle: "body"
                         color: Theme.tintText
@@ -146,7 +150,7 @@ FocusScope {
             anchors.right: parent.right
             anchors.rightMargin: Dims.headerInsetX - Dims.headerButtonSlack
             anchors.verticalCenter: bar.verticalCenter
-            width: Dims.touchTarget
+            width: header.buttonWidth
             height: Dims.touchTarget
             onClicked: stack.currentPage.actionTriggered()
             contentItem: Item {

@@ -3,17 +3,20 @@ import TalliskWatch.Components
 
 // On a round face a list's rows are as wide as the circle near its middle, so a row scrolled towards
 // the top or the bottom of the screen would cross the edge. This shrinks each such row towards the
-// middle, around its edge nearest to it, just enough for its corners to stay inside the circle, and
-// leaves out a row too far out to be read; rows of a plain column inside the list are fitted one by
-// one. Nothing changes on a rectangular screen.
+// middle, around its edge nearest to it, just enough for its corners to stay inside the circle, but
+// never so far that its smallest text falls under 11 pt or a button in it under a finger's 34 pt: a
+// row that would have to shrink further is left out until it is scrolled nearer. Rows of a plain
+// column inside the list are fitted one by one. Nothing changes on a rectangular screen.
 Item {
     id: fit
 
     // The scrolling view, and the item whose children are its rows.
     property Flickable flickable
     property Item rows: flickable ? flickable.contentItem : null
-    // A row that would have to be smaller than this to fit is not shown until it is scrolled nearer.
-    property real smallestScale: 0.3
+
+    // Each row's smallest scale, found when the layout settles: its content does not change while
+    // the view merely scrolls.
+    property var floors: new Map()
 
     visible: false
 
@@ -32,13 +35,39 @@ Item {
         return Math.max(0, Math.min(1, far, Math.sqrt(near) / halfWidth))
     }
 
+    // The smallest scale that keeps the row's smallest text readable and its buttons pressable.
+    function smallestScale(row) {
+        let text = Infinity
+        let target = Infinity
+        const walk = (item) => {
+            if (!item.visible)
+                return
+            // Symbols are read by their shape; a button is what a finger presses.
+            if (typeof item.text === "string" && item.text !== "" && item.font !== undefined
+                    && item.font.family !== Symbols.fontFamily && item.font.pixelSize > 0)
+                text = Math.min(text, item.font.pixelSize)
+            if (typeof item.checkable === "boolean" && item.height > 0)
+                target = Math.min(target, item.height)
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i])
+        }
+        walk(row)
+        return Math.min(1, Math.max(text < Infinity ? Dims.readableText / text : 0,
+                                    target < Infinity ? Dims.minimumTarget / target : 0))
+    }
+
     function fitRow(row, centreY, radius) {
         const at = row.parent.mapToItem(fit.flickable, row.x, row.y)
         const halfWidth = Math.max(Math.abs(at.x - fit.flickable.width / 2), Math.abs(at.x + row.width - fit.flickable.width / 2))
         const below = at.y + row.height / 2 >= centreY
         row.transformOrigin = below ? Item.Top : Item.Bottom
         const scale = fit.fittingScale(halfWidth, row.height, below ? at.y - centreY : centreY - at.y - row.height, radius)
-        row.scale = scale >= fit.smallestScale ? scale : 0
+        let smallest = fit.floors.get(row)
+        if (smallest === undefined) {
+            smallest = fit.smallestScale(row)
+            fit.floors.set(row, smallest)
+        }
+        row.scale = scale >= smallest ? scale : 0
     }
 
     function fitAll(parentItem, centreY, radius) {
@@ -64,7 +93,10 @@ Item {
     Timer {
         id: later
         interval: 0
-        onTriggered: fit.apply()
+        onTriggered: {
+            fit.floors = new Map()
+            fit.apply()
+        }
     }
 
     // Where the view or its rows moved; a change of size is fitted once its layout has settled.

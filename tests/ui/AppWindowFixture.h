@@ -175,7 +175,9 @@ protected:
             for (QQuickItem* in = item; in && in != content; in = in->parentItem())
                 top += in->y();
             const qreal most = std::max<qreal>(0, up->property("contentHeight").toReal() - up->height());
-            up->setProperty("contentY", std::clamp(top + item->height() / 2 - viewMiddle(up), qreal(0), most));
+            // Whole in the view, where the view lets it.
+            const qreal wanted = std::clamp(top + item->height() / 2 - viewMiddle(up), top + item->height() - up->height(), top);
+            up->setProperty("contentY", std::clamp(wanted, qreal(0), most));
             settle(20);
             return;
         }

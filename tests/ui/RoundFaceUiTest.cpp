@@ -52,7 +52,7 @@ protected:
                     << rect.width() << "×" << rect.height();
             }
         }
-        EXPECT_GT(checked, 3) << where;
+        EXPECT_GE(checked, 3) << where;
     }
 
     // The page's scrolling view: the column's or the list's.

@@ -72,8 +72,9 @@ TEST_P(SyncStatusUi, TheOperationsListMarksWhatIsNotSent)
     EXPECT_TRUE(waitFor([&] { return countVisible(QStringLiteral("unsentMark")) == 1; }));
 }
 
-// The longest error the line says in short takes two lines and, where the screen opens, stays inside
-// the face: on the round one the circle is narrow under the title.
+// The longest error the line says in short takes two lines and stays inside the face: under the title
+// where the rectangular screen opens, under the balance card on the round one, where the circle is
+// wider than under the title.
 TEST_P(SyncStatusUi, ALongErrorStaysOnTheFace)
 {
     startSignedIn();
@@ -87,6 +88,8 @@ TEST_P(SyncStatusUi, ALongErrorStaysOnTheFace)
     settle();
     QQuickItem* line = visibleItem(QStringLiteral("syncStatusText"));
     ASSERT_NE(line, nullptr);
+    if (GetParam().round)
+        scrollTo(line);
     EXPECT_TRUE(wholeOnScreen(line));
 }
 

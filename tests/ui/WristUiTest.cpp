@@ -370,21 +370,63 @@ TEST_P(WristUi, CategoriesShowTheirBadgeAndALongNameWraps)
     EXPECT_FALSE(visibleItem(QStringLiteral("categoryRowValue"))->property("truncated").toBool());
 }
 
-// The smallest thing a finger presses on the built screens, printed for the record.
-TEST_P(WristUi, EveryTargetIsAtLeast34Points)
+// What a row shrunk to fit the round face is drawn at: its own scale times its parents'. Zero for a
+// row left out until it is scrolled nearer.
+qreal shownScale(QQuickItem* item)
+{
+    qreal scale = 1;
+    for (; item; item = item->parentItem())
+        scale *= item->scale();
+    return scale;
+}
+
+// On every screen as it opens, and on the form and pickers: whatever shows on the screen is drawn with
+// its text at 11 pt or more, and whatever a finger presses at 34 × 34 pt or more, however the round
+// face shrank its row. The smallest target is printed for the record.
+TEST_P(WristUi, EveryShownTextIsAtLeast11PointsAndEveryTargetAt34)
 {
     addTransaction(personalStore(), 250, TransactionKind::expense, QStringLiteral("Продукты"), Clock::now());
+    for (int i = 0; i < 6; ++i)
+        addTransaction(personalStore(), 100 + i, TransactionKind::income, QStringLiteral("Зарплата"), Clock::now() - std::chrono::hours(i + 1));
     QSizeF smallest(1e9, 1e9);
+    const QRectF face(0, 0, watch().width, watch().height);
+    const auto shown = [&](QQuickItem* item) {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return shownScale(item) > 0 && rect.intersects(face) && onScreen(rect.center(), 1);
+    };
     const auto check = [&](const char* where) {
         settle(100);
         for (QQuickItem* button : visibleOfType("QQuickAbstractButton")) {
-            EXPECT_GE(button->width(), 34) << where << ": " << button->objectName().toStdString();
-            EXPECT_GE(button->height(), 34) << where << ": " << button->objectName().toStdString();
-            smallest = QSizeF(std::min(smallest.width(), button->width()), std::min(smallest.height(), button->height()));
+            if (!shown(button))
+                continue;
+            const QSizeF size = QSizeF(button->width(), button->height()) * shownScale(button);
+            EXPECT_GE(size.width(), 34 - 0.01) << where << ": " << button->objectName().toStdString();
+            EXPECT_GE(size.height(), 34 - 0.01) << where << ": " << button->objectName().toStdString();
+            smallest = QSizeF(std::min(smallest.width(), size.width()), std::min(smallest.height(), size.height()));
         }
+        for (QQuickItem* text : visibleOfType("QQuickText")) {
+            const QFont font = text->property("font").value<QFont>();
+            // Symbols are read by their shape, at the sizes the icon table gives them.
+            if (text->property("text").toString().isEmpty() || font.family() == QStringLiteral("Material Icons") || !shown(text))
+                continue;
+            EXPECT_GE(font.pixelSize() * shownScale(text), 11 - 0.01)
+                << where << ": " << (text->objectName().isEmpty() ? text->property("text").toString() : text->objectName()).toStdString();
+        }
+    };
+    const auto open = [&](const char* screen) {
+        QMetaObject::invokeMethod(find(QStringLiteral("navigation")), "push",
+                                  Q_ARG(QVariant, QUrl(QStringLiteral("qrc:/TalliskWatch/Screens/%1.qml").arg(QString::fromLatin1(screen)))),
+                                  Q_ARG(QVariant, QVariantMap()));
+        waitForStacks();
+        check(screen);
+        tapInPlace(QStringLiteral("navigationBack"));
+        waitForStacks();
     };
     show(watch());
     check("home");
+    for (const char* screen : {"WatchTransactionsView", "WatchAnalyticsView", "WatchBudgetsView", "WatchCategoriesView",
+                               "WatchBalanceAdjustmentView", "WatchSettingsView", "WatchLedgersView", "ServerAccountView"})
+        open(screen);
     tapAdd();
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_done")) != nullptr; }));
     waitForStacks();
