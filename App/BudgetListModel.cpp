@@ -27,6 +27,7 @@ QVariant BudgetListModel::data(const QModelIndex& index, int role) const
     case SpentTextRole: return row.spentText;
     case ProgressRole: return row.progress;
     case LimitTextRole: return row.limitText;
+    case OverTextRole: return row.overText;
     default: return {};
     }
 }
@@ -36,5 +37,6 @@ QHash<int, QByteArray> BudgetListModel::roleNames() const
     return {{Qt::DisplayRole, QByteArrayLiteral("display")},   {IdRole, QByteArrayLiteral("budgetID")},
             {NameRole, QByteArrayLiteral("name")},             {EmojiRole, QByteArrayLiteral("emoji")},
             {TitleRole, QByteArrayLiteral("title")},           {SpentTextRole, QByteArrayLiteral("spentText")},
-            {ProgressRole, QByteArrayLiteral("progress")},     {LimitTextRole, QByteArrayLiteral("limitText")}};
+            {ProgressRole, QByteArrayLiteral("progress")},     {LimitTextRole, QByteArrayLiteral("limitText")},
+            {OverTextRole, QByteArrayLiteral("overText")}};
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The rows of the budgets screen: one per budget of the month, its category's emoji and name, the
-// amount spent, the bar (0 to 1) and the limit. Rows of the same budgets change in place; another
+// amount spent, the bar (0 to 1), the limit and, once spent beyond it, by how much. Rows of the same budgets change in place; another
 // set of budgets resets the list.
 class BudgetListModel : public RowListModel {
     Q_OBJECT
@@ -21,9 +21,11 @@ public:
         QString spentText;
         double progress = 0;
         QString limitText;
+        // "Превышение 2 500 ₽" for a budget spent beyond its limit, otherwise empty.
+        QString overText;
         friend bool operator==(const Row&, const Row&) = default;
     };
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, EmojiRole, TitleRole, SpentTextRole, ProgressRole, LimitTextRole };
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, EmojiRole, TitleRole, SpentTextRole, ProgressRole, LimitTextRole, OverTextRole };
 
     using RowListModel::RowListModel;
 

@@ -75,16 +75,19 @@ void BudgetsModel::recompute()
         for (const CategorySpending& row : FinanceCalculations::spendingByCategory(m_spending->rows(), m_month, context))
             spent.insert(row.name, row.amount);
 
-    // Overspent budgets come first; each group keeps the store's order.
+    // Overspent budgets come first, each saying by how much; each group keeps the store's order.
     std::vector<BudgetListModel::Row> rows;
     std::vector<BudgetListModel::Row> within;
     if (m_budgets) {
         for (const auto& budget : current(m_budgets->results(), m_month)) {
             const double amount = spent.value(budget->categoryName(), 0);
+            const auto usage = BudgetUsage::of(budget->limit(), Money::cents(amount));
+            const bool over = usage && usage->isOver();
             BudgetListModel::Row row{budget->id().toString(QUuid::WithoutBraces), budget->categoryName(), budget->categoryEmoji(),
                                      formattedCurrency(amount, base), barValue(amount, budget->limit()),
-                                     QStringLiteral("Лимит: ") + formattedCurrency(budget->limit(), base)};
-            (isOverspent(*budget, Money::cents(amount)) ? rows : within).push_back(std::move(row));
+                                     QStringLiteral("Лимит: ") + formattedCurrency(budget->limit(), base),
+                                     over ? usage->text(base) : QString()};
+            (over ? rows : within).push_back(std::move(row));
         }
     }
     std::move(within.begin(), within.end(), std::back_inserter(rows));

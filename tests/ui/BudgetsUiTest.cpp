@@ -30,6 +30,8 @@ TEST_P(BudgetsUi, TheEditorSetsOneLimitClearsAnotherAndTheListFollows)
     EXPECT_EQ(text(QStringLiteral("budgetSpent")), QStringLiteral("7\u00a0500\u00a0₽"));
     EXPECT_EQ(text(QStringLiteral("budgetLimit")), QStringLiteral("Лимит: 5\u00a0000\u00a0₽"));
     EXPECT_DOUBLE_EQ(visibleItem(QStringLiteral("budgetBarFill"))->width(), visibleItem(QStringLiteral("budgetBar"))->width());
+    // Spent beyond the limit: said in words, not only by a full bar.
+    EXPECT_EQ(text(QStringLiteral("budgetOver")), QStringLiteral("Превышение 2\u00a0500\u00a0₽"));
     EXPECT_FALSE(visibleItem(QStringLiteral("noBudgets")));
 
     tapInPlace(QStringLiteral("navigationAction"));
@@ -60,6 +62,7 @@ TEST_P(BudgetsUi, TheEditorSetsOneLimitClearsAnotherAndTheListFollows)
     EXPECT_EQ(text(QStringLiteral("budgetSpent")), QStringLiteral("0\u00a0₽"));
     EXPECT_EQ(text(QStringLiteral("budgetLimit")), QStringLiteral("Лимит: 150,25\u00a0₽"));
     EXPECT_EQ(visibleItem(QStringLiteral("budgetBarFill"))->width(), 0);
+    EXPECT_FALSE(visibleItem(QStringLiteral("budgetOver")));
     const auto journal = account->deletionJournal().entries();
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_EQ(journal[0].recordID, food->wireID());

@@ -38,12 +38,13 @@ TEST_F(BudgetsModelTest, RowsShowTheSpentAmountTheBarAndTheLimitOfEachBudget)
         double bar;
         const char16_t* spentText;
         const char16_t* limitText;
+        const char16_t* overText;
     };
     const Case cases[] = {
-        {"Продукты", 5000, 7500, 1, u"7\u00a0500\u00a0₽", u"Лимит: 5\u00a0000\u00a0₽"},
-        {"Транспорт", 0, 300, 0, u"300\u00a0₽", u"Лимит: 0\u00a0₽"},
-        {"Дом", 1000, 250.5, 0.2505, u"250,50\u00a0₽", u"Лимит: 1\u00a0000\u00a0₽"},
-        {"Здоровье", 2000, 0, 0, u"0\u00a0₽", u"Лимит: 2\u00a0000\u00a0₽"},
+        {"Продукты", 5000, 7500, 1, u"7\u00a0500\u00a0₽", u"Лимит: 5\u00a0000\u00a0₽", u"Превышение 2\u00a0500\u00a0₽"},
+        {"Транспорт", 0, 300, 0, u"300\u00a0₽", u"Лимит: 0\u00a0₽", u""},
+        {"Дом", 1000, 250.5, 0.2505, u"250,50\u00a0₽", u"Лимит: 1\u00a0000\u00a0₽", u""},
+        {"Здоровье", 2000, 0, 0, u"0\u00a0₽", u"Лимит: 2\u00a0000\u00a0₽", u""},
     };
     for (const Case& c : cases) {
         addBudget(QString::fromUtf8(c.name), c.limit);
@@ -60,6 +61,7 @@ TEST_F(BudgetsModelTest, RowsShowTheSpentAmountTheBarAndTheLimitOfEachBudget)
         EXPECT_DOUBLE_EQ(rows[i].progress, cases[i].bar);
         EXPECT_EQ(rows[i].spentText, QString::fromUtf16(cases[i].spentText));
         EXPECT_EQ(rows[i].limitText, QString::fromUtf16(cases[i].limitText));
+        EXPECT_EQ(rows[i].overText, QString::fromUtf16(cases[i].overText));
     }
     EXPECT_FALSE(screen->isEmpty());
 }
