@@ -10,8 +10,9 @@ WatchScrollPage {
     id: page
     objectName: "WatchHomeView"
     title: home.title
-    // On a round screen the add button lies below the first view: a compact one in the title bar.
-    actionSymbol: Dims.round ? "plus" : ""
+    // The add button can lie below the first view (on a round screen; under the sync line and a
+    // missing-rate warning on a rectangular one): a compact one in the title bar is always in reach.
+    actionSymbol: "plus"
     actionText: "Добавить операцию"
     onActionTriggered: page.addTransaction()
 

@@ -1,6 +1,8 @@
 #include "Models/CustomCategory.h"
 #include "Models/FinanceCategory.h"
 #include "Platform/RecordStore/FetchDescriptor.h"
+#include "Shared/ServerSync/KeychainStore.h"
+#include "Shared/ServerSync/ServerCoding.h"
 #include "tests/ui/AppWindowFixture.h"
 
 #include <QDateTime>
@@ -32,8 +34,8 @@ protected:
 
     bool sheetShown() const { return find(QStringLiteral("navigation"))->property("sheetShown").toBool(); }
 
-    // From the home screen as it opens: the add button, or on a round watch the title bar's "+".
-    void tapAdd() { tapInPlace(watch().round ? QStringLiteral("navigationAction") : QStringLiteral("addTransactionButton")); }
+    // From the home screen as it opens: the title bar's "+", in reach on both faces.
+    void tapAdd() { tapInPlace(QStringLiteral("navigationAction")); }
 
     void openNewOperation()
     {
@@ -143,6 +145,31 @@ TEST_P(WristUi, AnExpenseTakesThreeTapsBesidesTheDigits)
     EXPECT_EQ(records[0]->kindRawValue(), QStringLiteral("expense"));
     EXPECT_EQ(records[0]->categoryName(), FinanceCategory::expenseCategories().front().name);
     EXPECT_EQ(records[0]->date(), Clock::now());
+}
+
+// Signed in, the sync line and a missing-rate warning take the top of the home screen: adding an
+// operation is still one tap from its first view.
+TEST_P(WristUi, SignedInWithAMissingRateAddingIsStillOneTapFromTheFirstView)
+{
+    // A server on this machine that is not there: the home screen's sync fails at once.
+    Preferences::standard().setString(ServerAccountStore::serverKey, QStringLiteral("http://127.0.0.1:9"));
+    auto keychain = std::make_shared<KeychainInMemory>();
+    keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
+                  ServerCoding::encode(ServerSession{QStringLiteral("access"), QStringLiteral("refresh"), Clock::now() + std::chrono::hours(1),
+                                                     ServerUser{QStringLiteral("user-1"), QStringLiteral("anna@example.com")}}));
+    app.reset();
+    account = std::make_unique<ServerAccountStore>(Preferences::standard(), keychain);
+    app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
+    auto euros = addTransaction(personalStore(), 40, TransactionKind::income, QStringLiteral("Зарплата"), Clock::now());
+    euros->setCurrency(QStringLiteral("EUR"));
+    show(watch());
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("syncStatusLine")) && visibleItem(QStringLiteral("missingRateWarning")); }));
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+    settle();
+
+    tapAdd();
+
+    EXPECT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("key_done")) != nullptr; }));
 }
 
 TEST_P(WristUi, EveryKeyOfThePadIsWholeOnTheScreenAndAFingerWide)
