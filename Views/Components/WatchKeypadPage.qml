@@ -42,30 +42,40 @@ WatchPage {
     }
 
     // What is typed, at the top. On a round screen, which has no room for the header, the page's title
-    // stands before it on the same line, so that the pad always names what it types: the amount
-    // shrinks first (down to the readable size), then the title; only an amount that needs the whole
-    // line at that size leaves the title out.
+    // stands before it on the same line, so that the pad always names what it types. The line stands on
+    // the grid, as wide as the circle where its tops are: the smaller the text, the wider the line. The
+    // text takes the largest size at which title and amount fit, down to the readable size; only an
+    // amount that then needs the whole line leaves the title out.
     Item {
         id: display
-        readonly property real displayTop: Dims.round ? Math.max(0, pad.gridTop - pad.gap - Dims.keypadDisplayHeight) : 0
-        // On a round screen the digits stand on the grid and are as wide as the circle where their tops are.
-        readonly property real available: Dims.round
-            ? 2 * Dims.halfChord(Dims.radius - (pad.gridTop - pad.gap - Theme.textSize("title3") * 1.25)) - 2 * Dims.keypadEdgeMargin
-            : pad.width - 2 * pad.innerX - pad.doneWidth - pad.gap
+        readonly property real foot: Dims.round ? pad.gridTop - pad.gap : Dims.minimumTarget
         readonly property string shown: pad.text !== "" ? pad.text : pad.placeholder
         readonly property real fullSize: Theme.textSize("title3")
         readonly property real titleFullSize: Theme.textSize("caption2")
         readonly property real gap: Dims.labelIconSpacing * 2
-        // Widths at the readable size, and the width each takes.
-        readonly property real amountLeast: amountMetrics.advanceWidth * Dims.readableText / fullSize
-        readonly property real titleLeast: titleMetrics.advanceWidth * Dims.readableText / titleFullSize
-        readonly property bool titled: Dims.round && pad.title !== "" && titleLeast + gap + amountLeast <= available
-        readonly property real titleRoom: titled ? Math.min(titleMetrics.advanceWidth, available - gap - amountLeast) : 0
-        readonly property real amountRoom: available - (titled ? titleRoom + gap : 0)
 
-        x: Dims.round ? (pad.width - available) / 2 : pad.innerX
-        y: displayTop
-        width: available
+        function room(size) {
+            return Dims.round
+                ? 2 * Dims.halfChord(Dims.radius - (display.foot - size * 1.25)) - 2 * Dims.keypadEdgeMargin
+                : pad.width - 2 * pad.innerX - pad.doneWidth - pad.gap
+        }
+        function amountWidth(size) { return amountMetrics.advanceWidth * size / display.fullSize }
+        function titleWidth(size) { return titleMetrics.advanceWidth * Math.min(size, display.titleFullSize) / display.titleFullSize }
+
+        readonly property var fitted: {
+            const wanted = Dims.round && pad.title !== ""
+            for (let size = Math.floor(display.fullSize); wanted && size >= Dims.readableText; --size)
+                if (display.amountWidth(size) + display.gap + display.titleWidth(size) <= display.room(size))
+                    return { size: size, titled: true }
+            for (let size = Math.floor(display.fullSize); size >= Dims.readableText; --size)
+                if (display.amountWidth(size) <= display.room(size))
+                    return { size: size, titled: false }
+            return { size: Dims.readableText, titled: false }
+        }
+
+        x: Dims.round ? (pad.width - width) / 2 : pad.innerX
+        y: Dims.round ? Math.max(0, foot - Dims.keypadDisplayHeight) : 0
+        width: room(fitted.size)
         height: Dims.round ? Dims.keypadDisplayHeight : Dims.minimumTarget
 
         TextMetrics {
@@ -90,12 +100,11 @@ WatchPage {
 
             WatchText {
                 objectName: "keypadTitle"
-                visible: display.titled
+                visible: display.fitted.titled
                 anchors.baseline: amount.baseline
-                width: display.titleRoom
                 text: pad.title
                 color: Theme.secondaryText
-                font.pixelSize: Math.max(Dims.readableText, display.titleFullSize * Math.min(1, display.titleRoom / Math.max(1, titleMetrics.advanceWidth)))
+                font.pixelSize: Math.min(display.fitted.size, display.titleFullSize)
                 wrapMode: Text.NoWrap
                 elide: Text.ElideNone
                 autoFit: false
@@ -105,7 +114,7 @@ WatchPage {
                 objectName: "keypadDisplay"
                 text: display.shown
                 color: pad.text !== "" ? Theme.primaryText : Theme.secondaryText
-                font.pixelSize: Math.max(Dims.readableText, Math.min(display.fullSize, Math.floor(display.fullSize * display.amountRoom / Math.max(1, amountMetrics.advanceWidth))))
+                font.pixelSize: display.fitted.size
                 font.weight: Font.DemiBold
                 wrapMode: Text.NoWrap
                 elide: Text.ElideNone
