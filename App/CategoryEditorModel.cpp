@@ -163,6 +163,8 @@ bool CategoryEditorModel::isDuplicate() const
 
 QString CategoryEditorModel::emojiValue() const { return m_usesEmoji ? Graphemes::first(m_emoji) : QString(); }
 
+QStringList CategoryEditorModel::iconNames() { return CategoryDesignOptions::icons(); }
+
 int CategoryEditorModel::selectedEmojiIndex() const { return indexIn(CategoryDesignOptions::emojis(), m_emoji); }
 int CategoryEditorModel::selectedIconIndex() const { return indexIn(CategoryDesignOptions::icons(), m_icon); }
 int CategoryEditorModel::selectedColorIndex() const { return indexIn(CategoryDesignOptions::colors(), m_colorName); }

@@ -6,6 +6,7 @@
 #include "Platform/RecordStore/LiveQuery.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -42,6 +43,8 @@ class CategoryEditorModel : public ScreenModel {
     Q_PROPERTY(ChoiceListModel* emojiChoices READ emojiChoiceModel CONSTANT)
     Q_PROPERTY(ChoiceListModel* iconChoices READ iconChoiceModel CONSTANT)
     Q_PROPERTY(ChoiceListModel* colorChoices READ colorChoiceModel CONSTANT)
+    // The symbols' names, for a picker that shows the symbols themselves.
+    Q_PROPERTY(QStringList iconNames READ iconNames CONSTANT)
     Q_PROPERTY(int selectedEmojiIndex READ selectedEmojiIndex NOTIFY formChanged)
     Q_PROPERTY(int selectedIconIndex READ selectedIconIndex NOTIFY formChanged)
     Q_PROPERTY(int selectedColorIndex READ selectedColorIndex NOTIFY formChanged)
@@ -99,6 +102,7 @@ public:
     ChoiceListModel* emojiChoiceModel() { return &m_emojiChoices; }
     ChoiceListModel* iconChoiceModel() { return &m_iconChoices; }
     ChoiceListModel* colorChoiceModel() { return &m_colorChoices; }
+    static QStringList iconNames();
 
     void componentComplete() override;
 

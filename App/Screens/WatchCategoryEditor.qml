@@ -146,7 +146,8 @@ WatchScrollPage {
         visible: !editor.usesEmoji
         width: parent.width
         label: "Иконка"
-        value: editor.icon
+        // The symbol itself: its name is for storage.
+        value: ""
         badgeSymbol: editor.icon
         badgeTint: Theme.resolve(editor.colorTint)
         onClicked: page.navigation.push(iconPicker, {})
@@ -157,7 +158,7 @@ WatchScrollPage {
         width: parent.width
         label: "Цвет"
         value: editor.colorName
-        badgeSymbol: "circle.fill"
+        badgeSwatch: true
         badgeTint: Theme.resolve(editor.colorTint)
         onClicked: page.navigation.push(colorPicker, {})
     }
@@ -189,9 +190,8 @@ WatchScrollPage {
         id: iconPicker
         WatchChoiceList {
             title: "Иконка"
-            options: editor.iconChoices
-            textRole: "display"
-            symbolRole: "symbol"
+            options: editor.iconNames
+            columns: 4
             selectedIndex: editor.selectedIconIndex
             onChosen: (index) => editor.chooseIcon(index)
         }
@@ -203,8 +203,8 @@ WatchScrollPage {
             title: "Цвет"
             options: editor.colorChoices
             textRole: "display"
-            symbolRole: "symbol"
             tintRole: "tint"
+            swatches: true
             selectedIndex: editor.selectedColorIndex
             onChosen: (index) => editor.chooseColor(index)
         }

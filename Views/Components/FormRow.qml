@@ -4,7 +4,8 @@ import TalliskWatch.Components
 
 // A form row: its label above the value, on a platter; tapping opens what changes the value. A row
 // that cannot be changed (not interactive, or disabled) shows its value as plainly, without the chevron.
-// With `badgeEmoji` or `badgeSymbol` a category badge stands before the value.
+// With `badgeEmoji`, `badgeSymbol` or `badgeSwatch` a category badge stands before the value; a row
+// whose value is the badge itself leaves `value` empty.
 Basic.AbstractButton {
     id: row
 
@@ -18,9 +19,11 @@ Basic.AbstractButton {
     property string badgeEmoji
     property string badgeSymbol
     property color badgeTint: Theme.tint
+    // The badge is the colour itself (a colour's row), not a symbol.
+    property bool badgeSwatch: false
 
     readonly property bool changeable: interactive && enabled
-    readonly property bool hasBadge: badgeEmoji !== "" || badgeSymbol !== ""
+    readonly property bool hasBadge: badgeEmoji !== "" || badgeSymbol !== "" || badgeSwatch
 
     implicitWidth: Dims.touchTarget * 3
     implicitHeight: Math.max(Dims.touchTarget, column.implicitHeight + 2 * Dims.controlPaddingY)
@@ -60,6 +63,7 @@ Basic.AbstractButton {
                     systemName: row.badgeSymbol
                     emoji: row.badgeEmoji
                     tint: row.badgeTint
+                    swatch: row.badgeSwatch
                     size: row.badgeEmoji !== "" ? Dims.badgeEmoji : Dims.badgeSymbol
                     containerSize: Dims.badgeContainer
                 }

@@ -98,6 +98,18 @@ QtObject {
                        top.b * opacity + bottom.b * (1 - opacity), 1)
     }
 
+    // Relative luminance, as the contrast ratio measures it.
+    function luminance(c) {
+        const channel = (v) => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+
+    // Black or white, whichever reads better on the opaque `fill`: one of them always reaches 4.5:1.
+    function inkOn(fill) {
+        const l = luminance(fill)
+        return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? "#000000" : "#ffffff"
+    }
+
     // A faint button's fill over the background.
     function faintFill(tintColor) {
         return over(tintColor, faintFillOpacity, background)
@@ -140,7 +152,9 @@ QtObject {
         { role: "pressed sync line", text: secondaryText, on: surfacePressed, large: false },
         { role: "pressed sync failure", text: errorText, on: surfacePressed, large: false },
         { role: "count badge", text: onFill, on: expenseFill, large: false },
-        { role: "exceeded limit", text: expenseText, on: background, large: false }
+        { role: "exceeded limit", text: expenseText, on: background, large: false },
+        { role: "colour swatch outline", text: secondaryText, on: faintFill(secondaryText), glyph: true },
+        { role: "text field placeholder", text: secondaryText, on: surface, large: false }
     ]
 
     // The type scale, in points of the reference screen.

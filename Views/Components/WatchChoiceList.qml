@@ -6,7 +6,8 @@ import TalliskWatch.Components
 // A picker's options as a list: one row each, a check mark on the chosen one, a long text on two
 // lines. Choosing goes back. The options are a list of texts, or a model (or list of maps) whose
 // `textRole` gives the text; with `emojiRole`/`symbolRole` each row shows a category badge, tinted
-// by the colour token in `tintRole`.
+// by the colour token in `tintRole`. With more than one column, a list of symbol names shows as a
+// grid of their symbols, without the names: symbols are picked by their look.
 WatchScrollPage {
     id: list
 
@@ -15,15 +16,69 @@ WatchScrollPage {
     property string emojiRole
     property string symbolRole
     property string tintRole
+    // The options are colours: each badge is a swatch of its tint.
+    property bool swatches: false
     property int selectedIndex: -1
+    property int columns: 1
     signal chosen(int index)
 
-    readonly property bool badges: emojiRole !== "" || symbolRole !== ""
+    readonly property bool badges: emojiRole !== "" || symbolRole !== "" || swatches
+    readonly property int optionCount: options && options.length !== undefined ? options.length : 0
+    readonly property real cellSide: (rowWidth - (columns - 1) * spacing) / columns
+
+    function choose(index) {
+        list.chosen(index)
+        if (list.navigation)
+            list.navigation.pop()
+    }
 
     spacing: Dims.entrySpacing
 
+    // One line of the grid per row of the page, so that the round face fits each line on its own.
     Repeater {
-        model: list.options
+        model: list.columns > 1 ? Math.ceil(list.optionCount / list.columns) : 0
+        delegate: Row {
+            id: gridLine
+            required property int index
+            spacing: list.spacing
+
+            Repeater {
+                model: Math.min(list.columns, list.optionCount - gridLine.index * list.columns)
+                delegate: Basic.AbstractButton {
+                    id: cell
+                    required property int index
+                    readonly property int option: gridLine.index * list.columns + index
+                    readonly property bool chosenOne: option === list.selectedIndex
+
+                    objectName: "choice" + option
+                    width: list.cellSide
+                    height: list.cellSide
+                    text: String(list.options[option])
+                    Accessible.name: text
+                    onClicked: list.choose(cell.option)
+
+                    background: Rectangle {
+                        radius: Dims.controlRadius
+                        color: Theme.over(cell.chosenOne ? Theme.tint : Theme.secondaryText,
+                                          cell.down ? Theme.faintFillPressedOpacity : Theme.faintFillOpacity, Theme.background)
+                    }
+                    contentItem: Item {
+                        CategoryIconView {
+                            objectName: "choiceBadge"
+                            anchors.centerIn: parent
+                            systemName: cell.text
+                            tint: Theme.tint
+                            size: Dims.badgeEmoji
+                            containerSize: Dims.badgeContainer
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Repeater {
+        model: list.columns > 1 ? 0 : list.options
         delegate: Basic.AbstractButton {
             id: option
 
@@ -45,11 +100,7 @@ WatchScrollPage {
             implicitHeight: Math.max(Dims.touchTarget, content.implicitHeight + 2 * Dims.controlPaddingY)
             leftPadding: Dims.choicePaddingX
             rightPadding: Dims.choicePaddingX
-            onClicked: {
-                list.chosen(option.index)
-                if (list.navigation)
-                    list.navigation.pop()
-            }
+            onClicked: list.choose(option.index)
 
             background: Rectangle {
                 radius: Dims.controlRadius
@@ -75,6 +126,7 @@ WatchScrollPage {
                         emoji: option.field(list.emojiRole)
                         systemName: option.field(list.symbolRole)
                         tint: list.tintRole !== "" ? Theme.resolve(option.field(list.tintRole)) : Theme.tint
+                        swatch: list.swatches
                         size: emoji !== "" ? Dims.badgeEmoji : Dims.badgeSymbol
                         containerSize: Dims.badgeContainer
                     }

@@ -84,8 +84,15 @@ TEST_P(CategoriesUi, ANewCategoryIsMadeWithItsIconAndColour)
     EXPECT_FALSE(visibleItem(QStringLiteral("emojiField")));
     tap(QStringLiteral("iconRow"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("choice32")) != nullptr; }));
+    // The symbols themselves, not their stored names.
+    EXPECT_FALSE(visibleItem(QStringLiteral("choiceText")));
+    EXPECT_EQ(visibleItem(QStringLiteral("choice32"))->property("text").toString(), QStringLiteral("dumbbell.fill"));
     tap(QStringLiteral("choice32"));
-    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("iconRowValue")) == QStringLiteral("dumbbell.fill"); }));
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* badge = visibleItem(QStringLiteral("iconRowBadge"));
+        return badge && badge->property("systemName").toString() == QStringLiteral("dumbbell.fill");
+    }));
+    EXPECT_EQ(text(QStringLiteral("iconRowValue")), QString());
     tap(QStringLiteral("colorRow"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("choice3")) != nullptr; }));
     tap(QStringLiteral("choice3"));

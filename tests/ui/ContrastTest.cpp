@@ -1,4 +1,7 @@
 #include "App/AppSetup.h"
+#include "Models/CategoryDesignOptions.h"
+#include "Models/FinanceCategory.h"
+#include "Views/Components/PaletteColors.h"
 
 #include <QColor>
 #include <QQmlComponent>
@@ -62,6 +65,47 @@ TEST_P(ThemeContrast, EveryTextRoleMeetsWcagAA)
         EXPECT_GE(contrast(text, on), needed)
             << (GetParam() ? "dark: " : "light: ") << role.value(QStringLiteral("role")).toString().toStdString() << " "
             << text.name().toStdString() << " on " << on.name().toStdString();
+    }
+}
+
+// A category's symbol on its badge, in every colour a category can have: the colour stays the badge's,
+// and the symbol on it reads at 3:1 at least.
+TEST_P(ThemeContrast, ABadgesSymbolReadsOnEveryCategoryColour)
+{
+    QQmlEngine engine;
+    AppSetup::prepareEngine(engine);
+    QQmlComponent probe(&engine);
+    probe.setData("import QtQml\nimport TalliskWatch.Components\n"
+                  "QtObject { function use(dark) { Theme.dark = dark } function resolve(token) { return Theme.resolve(token) }"
+                  " function background() { return Theme.background } }",
+                  QUrl(QStringLiteral("qrc:/BadgeProbe.qml")));
+    std::unique_ptr<QObject> theme(probe.create());
+    ASSERT_TRUE(theme) << probe.errorString().toStdString();
+    QMetaObject::invokeMethod(theme.get(), "use", Q_ARG(QVariant, GetParam()));
+    QVariant background;
+    QMetaObject::invokeMethod(theme.get(), "background", Q_RETURN_ARG(QVariant, background));
+    QQmlComponent badges(&engine);
+    badges.setData("import QtQuick\nimport TalliskWatch.Components\nCategoryIconView { systemName: \"star.fill\"; containerSize: 30 }",
+                   QUrl(QStringLiteral("qrc:/BadgeUnderTest.qml")));
+
+    for (const QString& name : CategoryDesignOptions::colors()) {
+        QVariant tint;
+        QMetaObject::invokeMethod(theme.get(), "resolve", Q_RETURN_ARG(QVariant, tint),
+                                  Q_ARG(QVariant, PaletteColors::token(FinanceCategory::color(name))));
+        std::unique_ptr<QObject> badge(badges.createWithInitialProperties({{QStringLiteral("tint"), tint}}));
+        ASSERT_TRUE(badge) << badges.errorString().toStdString();
+        auto* disc = badge->findChild<QObject*>(QStringLiteral("badgeDisc"));
+        auto* glyph = badge->findChild<QObject*>(QStringLiteral("badgeGlyph"));
+        ASSERT_TRUE(disc && glyph);
+        // The disc as it shows over the screen's background.
+        const QColor fill = disc->property("color").value<QColor>();
+        const QColor under = background.value<QColor>();
+        const double a = fill.alphaF();
+        const QColor shown = QColor::fromRgbF(fill.redF() * a + under.redF() * (1 - a), fill.greenF() * a + under.greenF() * (1 - a),
+                                              fill.blueF() * a + under.blueF() * (1 - a));
+        EXPECT_GE(contrast(glyph->property("color").value<QColor>(), shown), 3.0)
+            << (GetParam() ? "dark: " : "light: ") << name.toStdString();
+        EXPECT_EQ(shown.rgb(), tint.value<QColor>().rgb()) << name.toStdString() << " keeps its colour";
     }
 }
 
