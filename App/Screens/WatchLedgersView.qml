@@ -101,27 +101,13 @@ WatchScrollPage {
         color: Theme.secondaryText
     }
 
-    Basic.TextField {
-        id: codeField
+    WatchTextField {
         objectName: "codeField"
         width: parent.width
-        height: Dims.touchTarget
         text: ledgers.code
         onTextEdited: ledgers.code = text
         placeholderText: "Код приглашения"
-        placeholderTextColor: Theme.tertiaryText
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-        color: Theme.primaryText
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.textSize("body")
-        leftPadding: Dims.controlPaddingX
-        rightPadding: Dims.controlPaddingX
-        background: Rectangle {
-            radius: Dims.controlRadius
-            color: Theme.surface
-            border.width: codeField.activeFocus ? Dims.hairline * 2 : 0
-            border.color: Theme.tint
-        }
     }
 
     WatchButton {

@@ -2,7 +2,7 @@ import QtQuick
 import TalliskWatch.Components
 
 // A money amount, never cut: it shrinks to fit its width, down to the caption-2 size, and when it
-// still does not fit it wraps between digit groups (or before the currency symbol).
+// still does not fit it wraps between digit groups, its symbol staying with the last group.
 // Give it a width.
 WatchText {
     id: money
@@ -14,9 +14,15 @@ WatchText {
     readonly property bool shrinks: width > 0 && metrics.advanceWidth > width
     readonly property bool wraps: shrinks && metrics.advanceWidth * smallestSize / fullSize > width
 
-    // Lines break between digit groups and before the symbol, never inside either.
+    // Lines break between digit groups, never inside one, and the symbol stays with the last group:
+    // a currency sign alone on a line reads as nothing.
     function breakable(text) {
-        return text.split("\u00a0").join(" ")
+        const parts = text.split("\u00a0")
+        if (parts.length < 3)
+            return text
+        const symbol = parts.pop()
+        const last = parts.pop()
+        return parts.join(" ") + " " + last + "\u00a0" + symbol
     }
 
     text: wraps ? breakable(amount) : amount

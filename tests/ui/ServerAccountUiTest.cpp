@@ -1,5 +1,6 @@
 #include "tests/ui/LoopbackWindowFixture.h"
 
+#include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -113,7 +114,13 @@ TEST_P(ServerAccountUi, SignedOutTheKeyboardFillsTheFieldsInOrderAndTheButtonsFo
 
     EXPECT_EQ(text(QStringLiteral("navigationTitle")), QStringLiteral("Сервер"));
     EXPECT_EQ(text(QStringLiteral("accountHeader")), QStringLiteral("Вход или регистрация"));
-    EXPECT_EQ(visibleItem(QStringLiteral("serverField"))->property("placeholderText").toString(), QStringLiteral("https://tallisk.example.com"));
+    QQuickItem* address = visibleItem(QStringLiteral("serverField"));
+    EXPECT_EQ(address->property("placeholderText").toString(), QStringLiteral("https://tallisk.example.com"));
+    // The example address is read whole, at a readable size.
+    const QFont placeholderFont = address->property("font").value<QFont>();
+    EXPECT_GE(placeholderFont.pixelSize(), 11);
+    EXPECT_LE(QFontMetricsF(placeholderFont).horizontalAdvance(QStringLiteral("https://tallisk.example.com")),
+              address->width() - address->property("leftPadding").toReal() - address->property("rightPadding").toReal());
     EXPECT_EQ(text(QStringLiteral("passwordLabel")), QStringLiteral("Пароль (минимум 8 символов)"));
     for (const char* hidden : {"signedInRow", "ledgerHeader", "ledgerRow", "syncHeader", "syncButton", "logoutButton",
                                "lastSyncRow", "busyIndicator", "serverMessage"})

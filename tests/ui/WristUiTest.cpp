@@ -325,6 +325,8 @@ TEST_P(WristUi, MoneyIsNeverCutItShrinksThenWraps)
             EXPECT_LE(item->property("contentWidth").toReal(), item->width() + 0.5) << name;
             EXPECT_EQ(digits(item->property("text").toString()), digits(item->property("amount").toString())) << name;
             EXPECT_GE(item->property("font").value<QFont>().pixelSize(), 12) << name;
+            // Where it wraps, the currency sign stays with the last digits: never a line of its own.
+            EXPECT_FALSE(item->property("text").toString().contains(QStringLiteral(" ₽"))) << name;
         }
     }
     EXPECT_EQ(digits(text(QStringLiteral("incomeTileAmount"))), QStringLiteral("999999999999,99₽"));
