@@ -66,6 +66,7 @@ WatchScrollPage {
 
     Rectangle {
         id: totals
+        objectName: "totalsCard"
         width: parent.width
         height: totalsColumn.implicitHeight + 2 * Dims.controlPaddingY
         radius: Dims.controlRadius

@@ -6,7 +6,9 @@ import TalliskWatch.Components
 // middle, around its edge nearest to it, just enough for its corners to stay inside the circle, but
 // never so far that its smallest text falls under 11 pt or a button in it under a finger's 34 pt: a
 // row that would have to shrink further is left out until it is scrolled nearer. Rows of a plain
-// column inside the list are fitted one by one. Nothing changes on a rectangular screen.
+// column inside the list are fitted one by one, and so are the lines of a card too tall to fit the
+// circle whole at that size anywhere (its platter then runs under the bezel, its text does not).
+// Nothing changes on a rectangular screen.
 Item {
     id: fit
 
@@ -17,6 +19,8 @@ Item {
     // Each row's smallest scale, found when the layout settles: its content does not change while
     // the view merely scrolls.
     property var floors: new Map()
+    // The rows fitted line by line, whose lines are set back when the layout changes.
+    property var splitRows: new Set()
 
     visible: false
 
@@ -59,15 +63,33 @@ Item {
     function fitRow(row, centreY, radius) {
         const at = row.parent.mapToItem(fit.flickable, row.x, row.y)
         const halfWidth = Math.max(Math.abs(at.x - fit.flickable.width / 2), Math.abs(at.x + row.width - fit.flickable.width / 2))
-        const below = at.y + row.height / 2 >= centreY
-        row.transformOrigin = below ? Item.Top : Item.Bottom
-        const scale = fit.fittingScale(halfWidth, row.height, below ? at.y - centreY : centreY - at.y - row.height, radius)
         let smallest = fit.floors.get(row)
         if (smallest === undefined) {
             smallest = fit.smallestScale(row)
             fit.floors.set(row, smallest)
         }
+        // Too big for that size wherever the view can show it (centred on the circle, or from the view's
+        // top when the header leaves too little room above the centre): its lines fit one by one.
+        const best = centreY >= row.height / 2 ? radius / Math.sqrt(halfWidth * halfWidth + row.height * row.height / 4)
+                                                : fit.fittingScale(halfWidth, row.height, -centreY, radius)
+        if (row.children.length > 0 && best < smallest) {
+            row.scale = 1
+            fit.splitRows.add(row)
+            fit.fitAll(row, centreY, radius)
+            return
+        }
+        const below = at.y + row.height / 2 >= centreY
+        row.transformOrigin = below ? Item.Top : Item.Bottom
+        const scale = fit.fittingScale(halfWidth, row.height, below ? at.y - centreY : centreY - at.y - row.height, radius)
         row.scale = scale >= smallest ? scale : 0
+    }
+
+    // Undoes the line-by-line fitting of a row's lines, for its next fitting.
+    function unsplit(row) {
+        for (let i = 0; i < row.children.length; ++i) {
+            row.children[i].scale = 1
+            fit.unsplit(row.children[i])
+        }
     }
 
     function fitAll(parentItem, centreY, radius) {
@@ -95,6 +117,8 @@ Item {
         interval: 0
         onTriggered: {
             fit.floors = new Map()
+            fit.splitRows.forEach((row) => fit.unsplit(row))
+            fit.splitRows = new Set()
             fit.apply()
         }
     }

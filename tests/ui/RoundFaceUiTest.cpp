@@ -125,4 +125,37 @@ TEST_F(RoundFaceUi, RowsStayInsideTheCircleWhereverTheListRests)
     }
 }
 
+// A card too tall to fit the circle whole at a readable size (the analytics totals with the largest
+// amounts, each wrapped in two) still shows every line inside the circle, scrolled to it.
+TEST_F(RoundFaceUi, EveryLineOfATallCardShowsWhenScrolledToIt)
+{
+    for (int i = 0; i < 2; ++i) {
+        addTransaction(personalStore(), 999999999999.99, TransactionKind::income, QStringLiteral("Зарплата"), Clock::now());
+        addTransaction(personalStore(), 599999999999.99, TransactionKind::expense, QStringLiteral("Продукты"), Clock::now());
+    }
+    show(kRound);
+    open("entryAnalytics");
+
+    const auto shown = [&](const char* name) {
+        QQuickItem* amount = visibleItem(QString::fromLatin1(name));
+        qreal scale = 1;
+        for (QQuickItem* up = amount; up; up = up->parentItem())
+            scale *= up->scale();
+        const QRectF rect = sceneRect(amount);
+        return scale > 0 && onScreen(rect.topLeft(), 1) && onScreen(rect.topRight(), 1) && onScreen(rect.bottomLeft(), 1)
+            && onScreen(rect.bottomRight(), 1);
+    };
+    // Scrolled to the line, or to the card when the card fits whole.
+    const auto shownWhenScrolledTo = [&](const char* name, const char* target) {
+        scrollTo(visibleItem(QString::fromLatin1(target)));
+        settle(50);
+        return shown(name);
+    };
+    for (const char* name : {"incomeRowAmount", "expenseRowAmount", "resultRowAmount", "savingsRowAmount"}) {
+        ASSERT_NE(visibleItem(QString::fromLatin1(name)), nullptr) << name;
+        EXPECT_TRUE(shownWhenScrolledTo(name, name) || shownWhenScrolledTo(name, "totalsCard"))
+            << name << " is never shown whole inside the circle";
+    }
+}
+
 } // namespace
