@@ -240,6 +240,7 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     EXPECT_TRUE(visibleItem(QStringLiteral("lastSyncRow")));
 
     // Signing out asks first: "Отмена" keeps the session, the question's own button signs out.
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
     tap(QStringLiteral("logoutButton"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
     waitForStacks();
@@ -289,6 +290,7 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     EXPECT_NE(text(QStringLiteral("lastSyncRowValue")), QString());
 
     // A full re-sync asks first too.
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
     const std::size_t syncs = http.requestsTo(QStringLiteral("/v1/sync")).size();
     tap(QStringLiteral("resyncButton"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
@@ -298,6 +300,7 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 5000)) << message().toStdString();
     EXPECT_GT(http.requestsTo(QStringLiteral("/v1/sync")).size(), syncs);
 
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
     tap(QStringLiteral("logoutButton"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
     waitForStacks();
