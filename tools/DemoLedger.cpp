@@ -212,6 +212,19 @@ void fillLongValues(RecordContext& context, Instant now)
     context.insert(operation(kLongExpense, 999999999999.99, now - std::chrono::minutes(20), category, TransactionKind::expense,
                              std::nullopt, QStringLiteral("RUB"), now));
     context.insert(budget(40, category, 999999999999.99, now));
+
+    // An account with a long name holding the largest balance, in the long base currency.
+    const QString savingsID = QStringLiteral("a0000000-0000-4000-8000-000000000040");
+    auto savings = std::make_shared<FinanceAccount>(savingsID, now);
+    savings->setName(QStringLiteral("Накопительный счёт на отпуск у моря"));
+    savings->setCurrency(QStringLiteral("XPF"));
+    savings->setIcon(QStringLiteral("banknote.fill"));
+    savings->setColorName(QStringLiteral("teal"));
+    savings->setCreatedAt(now - std::chrono::hours(48));
+    context.insert(savings);
+    context.insert(operation(QUuid(QStringLiteral("{6f1c2d3e-0000-4000-8000-00000000e100}")), 999999999999.99,
+                             now - std::chrono::hours(2), FinanceCategory::incomeCategories().front(), TransactionKind::income,
+                             savingsID, QStringLiteral("XPF"), now));
 }
 
 } // namespace DemoLedger

@@ -24,8 +24,8 @@ void addBudgets(RecordContext& context, Instant now);
 void removeBudgets(RecordContext& context);
 
 // Values at the edge of what the screens show: a 40-character category with an emoji, an income
-// and an expense of 999 999 999 999,99 (the expense in roubles, with a rate to the base currency), and
-// a limit of the same size for the long category.
+// and an expense of 999 999 999 999,99 (the expense in roubles, with a rate to the base currency), a
+// limit of the same size for the long category, and an account with a long name holding as much.
 void fillLongValues(RecordContext& context, Instant now);
 QString longExpenseID();
 

@@ -10,14 +10,18 @@
 #include "App/AppSetup.h"
 #include "App/AnalyticsModel.h"
 #include "App/BalanceAdjustmentModel.h"
+#include "App/BudgetEditorModel.h"
+#include "App/CategoriesModel.h"
 #include "App/CategoryEditorModel.h"
 #include "App/TransactionListModel.h"
 #include "App/TalliskWatchApp.h"
+#include "Models/CustomCategory.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
+#include "Platform/Sqlite.h"
 #include "Shared/ServerSync/KeychainStore.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/ServerSync/ServerCoding.h"
@@ -38,6 +42,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -152,6 +158,16 @@ Model* shownModel(QQuickWindow& window, const QString& page)
     };
     walk(window.contentItem());
     return found;
+}
+
+// Runs `act` while the preferences refuse any value longer than a few bytes: a deletion journal that
+// cannot be written, as on a full disk.
+void withJournalFull(const std::function<void()>& act)
+{
+    sqlite3* db = Preferences::standard().database().handle();
+    const int previous = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 20);
+    act();
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, previous);
 }
 
 int fillStore(int count)
@@ -367,6 +383,56 @@ int main(int argc, char** argv)
     shots.push_back({QStringLiteral("category-colors"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"), {},
                      QStringLiteral("colorRow")});
 
+    // Every line that says something went wrong.
+    shots.push_back({QStringLiteral("categories-not-deleted"), QStringLiteral("push"), QStringLiteral("WatchCategoriesView"), {}, {},
+                     [](QQuickWindow& window) {
+                         if (auto* list = shownModel<CategoriesModel>(window, QStringLiteral("WatchCategoriesView")))
+                             withJournalFull([list] { list->deleteCategory(list->categoryModel()->choices().front().key); });
+                     }});
+    shots.push_back({QStringLiteral("transactions-not-deleted"), QStringLiteral("push"), QStringLiteral("WatchTransactionsView"), {}, {},
+                     [](QQuickWindow& window) {
+                         if (auto* list = shownModel<TransactionListModel>(window, QStringLiteral("WatchTransactionsView")))
+                             withJournalFull([list] { list->remove(0); });
+                         // The row that stayed, at the top of the list.
+                         settle(window);
+                         if (QQuickItem* view = visibleItem(window, QStringLiteral("transactionList")))
+                             view->setProperty("contentY", view->property("originY").toReal());
+                     }});
+    // A category that a sync deletes while its editor is open; made for the shot and gone after it.
+    const QString goneID = QStringLiteral("c0ffee00-0000-4000-8000-0000000000de");
+    shots.push_back({QStringLiteral("category-deleted-elsewhere"), QStringLiteral("sheet"), QStringLiteral("WatchCategoryEditor"),
+                     {}, {}, [&app, goneID](QQuickWindow& window) {
+                         auto gone = std::make_shared<CustomCategory>(QUuid(goneID), QStringLiteral("Хобби"), QStringLiteral("leaf.fill"),
+                                                                      QString(), QStringLiteral("mint"), TransactionKind::expense,
+                                                                      Clock::now(), Clock::now());
+                         app.store()->context().insert(gone);
+                         if (auto* editor = shownModel<CategoryEditorModel>(window, QStringLiteral("WatchCategoryEditor")))
+                             editor->setCategoryID(goneID);
+                         settle(window);
+                         app.store()->context().remove(gone);
+                     }});
+    shots.push_back({QStringLiteral("budget-editor-not-deleted"), QStringLiteral("sheet"), QStringLiteral("WatchBudgetEditor"), {}, {},
+                     [&app](QQuickWindow& window) {
+                         DemoLedger::addBudgets(app.store()->context(), Clock::now());
+                         settle(window);
+                         // The editor reads the budgets as it opens: opened again on them.
+                         if (QObject* navigation = findByName(window, QStringLiteral("navigation"))) {
+                             QMetaObject::invokeMethod(navigation, "dismissSheet");
+                             settle(window);
+                             QMetaObject::invokeMethod(navigation, "presentSheet",
+                                                       Q_ARG(QVariant, QUrl(QStringLiteral("qrc:/TalliskWatch/Screens/WatchBudgetEditor.qml"))),
+                                                       Q_ARG(QVariant, QVariantMap()));
+                             settle(window);
+                         }
+                         if (auto* editor = shownModel<BudgetEditorModel>(window, QStringLiteral("WatchBudgetEditor"))) {
+                             editor->setLimit(FinanceCategory::expenseCategories().front().name, 0);
+                             withJournalFull([editor] { editor->save(); });
+                         }
+                         settle(window);
+                         scrollToEnd(window, 1);
+                     },
+                     [&app] { DemoLedger::removeBudgets(app.store()->context()); }});
+
     // The home screen's sync line in each state, with the marks of what is not sent. The demo
     // server is not there: its own run ends first, and its failure is then replaced.
     std::vector<std::pair<std::shared_ptr<FinanceTransaction>, Instant>> editedBySyncShot;
@@ -470,8 +536,10 @@ int main(int argc, char** argv)
                 if (prefix.isEmpty() && shot.name == QLatin1String("home"))
                     homes << image;
 
+                // Back to the home screen, past any page the shot opened on top.
                 if (shot.how == QLatin1String("push"))
-                    QMetaObject::invokeMethod(navigation, "pop");
+                    while (navigation->property("depth").toInt() > 1)
+                        QMetaObject::invokeMethod(navigation, "pop");
                 else if (shot.how.startsWith(QLatin1String("sheet")))
                     QMetaObject::invokeMethod(navigation, "dismissSheet");
                 else if (shot.how == QLatin1String("scroll"))
@@ -504,6 +572,26 @@ int main(int argc, char** argv)
         {QStringLiteral("budget-editor-end"), QStringLiteral("sheet"), QStringLiteral("WatchBudgetEditor"), {}, {},
          [](QQuickWindow& window) { scrollToEnd(window, 1); }},
         {QStringLiteral("categories"), QStringLiteral("push"), QStringLiteral("WatchCategoriesView"), {}, {}},
+        {QStringLiteral("accounts"), QStringLiteral("push"), QStringLiteral("WatchAccountsView"), {}, {}},
+        {QStringLiteral("transactions"), QStringLiteral("push"), QStringLiteral("WatchTransactionsView"), {}, {},
+         [](QQuickWindow& window) {
+             if (QQuickItem* view = visibleItem(window, QStringLiteral("transactionList")))
+                 view->setProperty("contentY", view->property("originY").toReal() + view->height() / 2);
+         }},
+        {QStringLiteral("analytics"), QStringLiteral("push"), QStringLiteral("WatchAnalyticsView"), {}, {},
+         [](QQuickWindow& window) { scrollToMiddle(window, QStringLiteral("resultRow")); }},
+        {QStringLiteral("balanceadjustment"), QStringLiteral("push"), QStringLiteral("WatchBalanceAdjustmentView"), {}, {}},
+        {QStringLiteral("balanceadjustment-keypad"), QStringLiteral("push"), QStringLiteral("WatchBalanceAdjustmentView"), {},
+         QStringLiteral("desiredRow")},
+        {QStringLiteral("settings"), QStringLiteral("push"), QStringLiteral("WatchSettingsView"), {}, {}},
+        {QStringLiteral("server"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
+         [&account](QQuickWindow& window) {
+             while (account.isBusy())
+                 settle(window);
+             account.setMessage(QStringLiteral("Сервер не поддерживает общие бюджеты. Выберите личное пространство."));
+             settle(window);
+             scrollToEnd(window, 1);
+         }},
     };
     if (!render(QStringLiteral("long-"), longShots))
         return 1;
@@ -513,6 +601,7 @@ int main(int argc, char** argv)
     const std::vector<Shot> emptyShots{
         {QStringLiteral("home"), QString(), QString(), {}, {}},
         {QStringLiteral("categories"), QStringLiteral("push"), QStringLiteral("WatchCategoriesView"), {}, {}},
+        {QStringLiteral("accounts"), QStringLiteral("push"), QStringLiteral("WatchAccountsView"), {}, {}},
     };
     if (!render(QStringLiteral("empty-"), emptyShots))
         return 1;
@@ -539,6 +628,10 @@ int main(int argc, char** argv)
          serverScreen(QStringLiteral("Синхронизация завершена."), false, 1)},
         {QStringLiteral("server-busy"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
          serverScreen(std::nullopt, true, 0.75), [&account] { account.setBusy(false); }},
+        {QStringLiteral("server-logout-confirm"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {},
+         QStringLiteral("logoutButton"), serverScreen(std::nullopt, false, 1)},
+        {QStringLiteral("server-resync-confirm"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {},
+         QStringLiteral("resyncButton"), serverScreen(std::nullopt, false, 1)},
     };
     if (!render(QString(), serverShots))
         return 1;
