@@ -4,6 +4,8 @@ DEBUG_DIR   := $(BUILD_DIR)/debug
 RELEASE_DIR := $(BUILD_DIR)/release
 FUZZ_DIR    := $(BUILD_DIR)/fuzz
 JOBS        ?= $(shell nproc)
+# WERROR=ON makes every compiler warning an error (CI builds that way).
+WERROR      ?= OFF
 
 .PHONY: all bootstrap test release bench fuzz crashloop run snapshots clean
 
@@ -14,7 +16,7 @@ bootstrap:
 
 test: bootstrap
 	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTALLISK_SANITIZE=ON -DTALLISK_BUILD_BENCH=OFF
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTALLISK_SANITIZE=ON -DTALLISK_BUILD_BENCH=OFF -DTALLISK_WERROR=$(WERROR)
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 	cd $(DEBUG_DIR) && ctest --output-on-failure --timeout 600 -j $(JOBS)
 
@@ -22,10 +24,14 @@ release: bootstrap
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-bench: release
+bench:
+	@scripts/bootstrap bench
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_BENCH=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@scripts/run-benchmarks $(RELEASE_DIR)
 
-fuzz: bootstrap
+fuzz:
+	@scripts/bootstrap fuzz
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTALLISK_FUZZ=ON -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_BENCH=OFF -DTALLISK_BUILD_APP=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
@@ -34,8 +40,8 @@ fuzz: bootstrap
 	# the writes that lost (CONVERGENCE_HISTORIES, default 10000, cut off after CONVERGENCE_SECONDS).
 	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTALLISK_SANITIZE=ON -DTALLISK_BUILD_BENCH=OFF
-	cmake --build $(DEBUG_DIR) -j $(JOBS) --target test_sync
-	@scripts/run-convergence $(DEBUG_DIR)/tests/test_sync
+	cmake --build $(DEBUG_DIR) -j $(JOBS) --target test_core
+	@scripts/run-convergence $(DEBUG_DIR)/tests/test_core
 
 # Kills a scripted session with SIGKILL at random moments, CRASHLOOP_KILLS times (250 unless set), and
 # checks after each kill that both stores and the preferences open and nothing reported saved was lost.
@@ -55,11 +61,13 @@ run: bootstrap
 	  $(RELEASE_DIR)/App/TalliskWatch; \
 	fi
 
-# Every screen as PNG, light and dark, rectangular and round, rendered offscreen.
+# Every screen as PNG, light and dark, rectangular and round, rendered offscreen; the README's
+# picture of the home screen is refreshed from them.
 snapshots: bootstrap
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_APP=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tallisk-snapshots
 	$(RELEASE_DIR)/App/tools/tallisk-snapshots $(BUILD_DIR)/snapshots
+	cp $(BUILD_DIR)/snapshots/home-overview.png docs/home-screen.png
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -61,7 +61,7 @@ struct CategoryTable {
     }
 };
 
-CategoryTable& table()
+CategoryTable& categoryTable()
 {
     static CategoryTable shared;
     return shared;
@@ -71,7 +71,7 @@ CategoryTable& table()
 
 SpendingValues::SpendingValues(const TransactionValues& values, const QString& categoryName, const QString& categoryIcon,
                                const QString& categoryEmoji, const QString& categoryColorName)
-    : m_values(values), m_category(table().number({categoryName, categoryIcon, categoryEmoji, categoryColorName}))
+    : m_values(values), m_category(categoryTable().number({categoryName, categoryIcon, categoryEmoji, categoryColorName}))
 {
 }
 
@@ -81,10 +81,10 @@ SpendingValues::SpendingValues(const FinanceTransaction& transaction)
 {
 }
 
-const QString& SpendingValues::categoryName() const { return table().entries[m_category].name; }
-const QString& SpendingValues::categoryIcon() const { return table().entries[m_category].icon; }
-const QString& SpendingValues::categoryEmoji() const { return table().entries[m_category].emoji; }
-const QString& SpendingValues::categoryColorName() const { return table().entries[m_category].colorName; }
+const QString& SpendingValues::categoryName() const { return categoryTable().entries[m_category].name; }
+const QString& SpendingValues::categoryIcon() const { return categoryTable().entries[m_category].icon; }
+const QString& SpendingValues::categoryEmoji() const { return categoryTable().entries[m_category].emoji; }
+const QString& SpendingValues::categoryColorName() const { return categoryTable().entries[m_category].colorName; }
 
 const RowReading<SpendingValues>& SpendingValues::reading()
 {
@@ -99,7 +99,7 @@ const RowReading<SpendingValues>& SpendingValues::reading()
                 values.m_values = TransactionValues::reading().read(stmt, first);
                 const int category = first + int(TransactionValues::reading().columns.size());
                 // Empty cells read as the record's declared defaults, as a loaded record has them.
-                const CategoryTexts& defaults = table().entries[0];
+                const CategoryTexts& defaults = categoryTable().entries[0];
                 std::array<std::string_view, 4> parts;
                 std::array<QByteArray, 4> defaultBytes;
                 const QString* defaultTexts[] = {&defaults.name, &defaults.icon, &defaults.emoji, &defaults.colorName};
@@ -112,7 +112,7 @@ const RowReading<SpendingValues>& SpendingValues::reading()
                         parts[std::size_t(i)] = stmt.utf8(category + i);
                     }
                 }
-                values.m_category = table().numberOfKey(parts);
+                values.m_category = categoryTable().numberOfKey(parts);
                 return values;
             },
             [](const Record& record) { return SpendingValues(static_cast<const FinanceTransaction&>(record)); }};

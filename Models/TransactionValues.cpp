@@ -36,7 +36,7 @@ struct TextTable {
     }
 };
 
-TextTable& table()
+TextTable& textTable()
 {
     static TextTable shared;
     return shared;
@@ -59,14 +59,14 @@ std::uint32_t nameNumberOf(const SqliteStatement& stmt, int column)
 
 static_assert(sizeof(TransactionValues) <= 32, "a long history keeps one of these per operation");
 
-const std::optional<QString>& TransactionValues::text(std::uint32_t number) { return table().texts[number]; }
+const std::optional<QString>& TransactionValues::text(std::uint32_t number) { return textTable().texts[number]; }
 
 std::uint32_t TransactionValues::numberOf(const std::optional<QString>& text)
 {
     if (!text)
         return 0;
     const QByteArray utf8 = text->toUtf8();
-    return table().number(std::string_view(utf8.constData(), std::size_t(utf8.size())), *text);
+    return textTable().number(std::string_view(utf8.constData(), std::size_t(utf8.size())), *text);
 }
 
 std::uint32_t TransactionValues::categoryNameNumber(const QString& name)
@@ -79,7 +79,7 @@ std::uint32_t TransactionValues::numberOf(const SqliteStatement& stmt, int colum
 {
     if (stmt.isNull(column))
         return 0;
-    return table().number(stmt.utf8(column), QString());
+    return textTable().number(stmt.utf8(column), QString());
 }
 
 TransactionValues::TransactionValues(double amount, Instant date, TransactionKind kind, bool isBalanceAdjustment,

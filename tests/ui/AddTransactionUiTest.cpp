@@ -54,7 +54,6 @@ TEST_F(AddTransactionUi, CancelClosesTheSheetWithoutWriting)
 
 class BudgetEffectUi : public AddTransactionUi, public ::testing::WithParamInterface<WatchShape> {};
 
-std::string shapeName(const ::testing::TestParamInfo<WatchShape>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Faces, BudgetEffectUi, ::testing::Values(kRectangular, kRound), shapeName);
 

@@ -5,7 +5,6 @@
 // The analytics screen as a finger uses it, on both watch faces.
 namespace {
 
-const QTimeZone kZone("Europe/Moscow");
 
 class AnalyticsUi : public AppWindowTest, public ::testing::WithParamInterface<WatchShape> {
 protected:

@@ -9,6 +9,7 @@
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/TalliskModelContainer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -24,7 +25,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 // The two watch faces every screen is tried on.
 struct WatchShape {
@@ -37,6 +37,9 @@ inline constexpr WatchShape kRectangular{"rect", 198, 242, false};
 inline constexpr WatchShape kRound{"round", 198, 198, true};
 inline constexpr WatchShape kShapes[] = {kRectangular, kRound};
 inline void PrintTo(const WatchShape& shape, std::ostream* out) { *out << shape.name; }
+inline std::string shapeName(const ::testing::TestParamInfo<WatchShape>& info) { return info.param.name; }
+// The time zone the screens' tests read dates in.
+inline const QTimeZone kZone("Europe/Moscow");
 
 // QML's warnings while a test runs: a screen that warns is a screen with a fault.
 class QmlWarnings {

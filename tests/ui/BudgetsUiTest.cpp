@@ -8,7 +8,6 @@ protected:
     bool sheetShown() const { return find(QStringLiteral("navigation"))->property("sheetShown").toBool(); }
 };
 
-std::string shapeName(const ::testing::TestParamInfo<WatchShape>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Faces, BudgetsUi, ::testing::Values(kRectangular, kRound), shapeName);
 

@@ -7,7 +7,6 @@
 // header's buttons, and rows that stay inside the circle wherever a list rests.
 namespace {
 
-const QTimeZone kZone("Europe/Moscow");
 
 class RoundFaceUi : public AppWindowTest {
 protected:

@@ -6,7 +6,6 @@
 // The operations list as a finger uses it, on both watch faces.
 namespace {
 
-const QTimeZone kZone("Europe/Moscow");
 
 class TransactionsUi : public AppWindowTest, public ::testing::WithParamInterface<WatchShape> {
 protected:

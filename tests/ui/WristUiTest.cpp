@@ -17,7 +17,6 @@
 // The screens as a finger and an eye meet them on both watch faces, in light and dark.
 namespace {
 
-const QTimeZone kZone("Europe/Moscow");
 
 class WristUi : public AppWindowTest, public ::testing::WithParamInterface<std::tuple<WatchShape, bool>> {
 protected:

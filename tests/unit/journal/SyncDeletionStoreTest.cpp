@@ -4,6 +4,7 @@
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "Shared/ServerSync/SyncJournalWriter.h"
+#include "tests/support/QtPrinters.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 // Readable failure output for record ids.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

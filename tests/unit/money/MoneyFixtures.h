@@ -3,13 +3,13 @@
 #include "Models/LedgerEntry.h"
 #include "Platform/RecordStore/RecordContainer.h"
 #include "Shared/TalliskModelContainer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QString>
 
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // A fresh in-memory ledger store.
 inline std::shared_ptr<RecordContainer> openMemoryStore()
