@@ -50,8 +50,17 @@ void ServerAccountModel::setServer(const QString& server)
     if (server == m_server)
         return;
     m_server = server;
+    setServerError(QString());
     Q_EMIT serverChanged();
     Q_EMIT stateChanged();
+}
+
+void ServerAccountModel::setServerError(const QString& error)
+{
+    if (error == m_serverError)
+        return;
+    m_serverError = error;
+    Q_EMIT serverErrorChanged();
 }
 
 void ServerAccountModel::setEmail(const QString& email)
@@ -148,11 +157,14 @@ void ServerAccountModel::saveServer()
     try {
         client->saveServer(m_server);
     } catch (const std::exception& error) {
-        // The field keeps what was typed, so it can be corrected.
-        client->setMessage(ServerSyncError::describe(error));
+        // The field keeps what was typed, so it can be corrected; the reason shows under it.
+        const QString reason = ServerSyncError::describe(error);
+        setServerError(reason);
+        client->setMessage(reason);
         return;
     }
     setServer(client->defaults().string(ServerAccountStore::serverKey).value_or(QString()));
+    setServerError(QString());
     client->setMessage(savedText);
 }
 

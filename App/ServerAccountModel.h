@@ -17,6 +17,8 @@ class ServerAccountModel : public ScreenModel {
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(QString serverPlaceholder READ serverPlaceholder CONSTANT)
+    // Why the typed address could not be saved, shown under the field; empty once it is edited or saved.
+    Q_PROPERTY(QString serverError READ serverError NOTIFY serverErrorChanged)
 
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     // Empty while nobody is signed in.
@@ -42,6 +44,7 @@ public:
 
     const QString& server() const { return m_server; }
     void setServer(const QString& server);
+    QString serverError() const { return m_serverError; }
     const QString& email() const { return m_email; }
     void setEmail(const QString& email);
     const QString& password() const { return m_password; }
@@ -83,15 +86,18 @@ public:
 
 Q_SIGNALS:
     void serverChanged();
+    void serverErrorChanged();
     void emailChanged();
     void passwordChanged();
     void stateChanged();
 
 private:
+    void setServerError(const QString& error);
     void followClient();
 
     bool m_started = false;
     QString m_server;
+    QString m_serverError;
     QString m_email;
     QString m_password;
     QList<QMetaObject::Connection> m_clientConnections;

@@ -27,6 +27,35 @@ WatchScrollPage {
             view.contentY = Math.min(most, bottom - view.height + Dims.pageInsetBottom)
     }
 
+    // Brings an item to the middle of the face, where the round one is widest.
+    function centre(item: Item) {
+        const view = page.flickable
+        const top = item.mapToItem(view.contentItem, 0, 0).y
+        const middle = view.mapFromItem(null, 0, page.Window.height / 2).y
+        const most = Math.max(0, view.contentHeight - view.height)
+        view.contentY = Math.min(most, Math.max(0, top + item.height / 2 - middle))
+    }
+
+    // An item kept in the middle while the page's layout settles around it, until a finger scrolls.
+    property Item pinned: null
+    function pin(item: Item) {
+        page.pinned = item
+        centring.restart()
+    }
+    Timer {
+        id: centring
+        interval: 0
+        onTriggered: if (page.pinned) page.centre(page.pinned)
+    }
+    Connections {
+        target: page.flickable
+        function onContentHeightChanged() {
+            if (page.pinned)
+                centring.restart()
+        }
+        function onMovementStarted() { page.pinned = null }
+    }
+
     ServerAccountModel {
         id: account
         environment: page.environment as ScreenEnvironment
@@ -51,6 +80,26 @@ WatchScrollPage {
         onTextEdited: account.server = text
         onAccepted: account.saveServer()
         onActiveFocusChanged: if (activeFocus) page.reveal(serverField)
+    }
+
+    // Right under the address, where the user is looking when the address cannot be saved.
+    WatchText {
+        id: serverError
+        objectName: "serverError"
+        visible: account.serverError !== ""
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: account.serverError
+        textStyle: "footnote"
+        color: Theme.errorText
+        lines: 4
+        onVisibleChanged: {
+            if (visible)
+                page.pin(serverError)
+            else if (page.pinned === serverError)
+                page.pinned = null
+        }
+        onHeightChanged: if (page.pinned === serverError) centring.restart()
     }
 
     WatchButton {
@@ -252,7 +301,8 @@ WatchScrollPage {
 
     WatchText {
         objectName: "serverMessage"
-        visible: account.message !== ""
+        // An address that could not be saved is explained under its field instead.
+        visible: account.message !== "" && account.message !== account.serverError
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
         text: account.message

@@ -140,7 +140,13 @@ TEST_P(ServerAccountUi, SignedOutTheKeyboardFillsTheFieldsInOrderAndTheButtonsFo
     ASSERT_TRUE(focused(QStringLiteral("serverField")));
     type(QStringLiteral("http://example.org"));
     press(Qt::Key_Return);
-    EXPECT_EQ(message(), QStringLiteral("Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost."));
+    // The reason shows under the address, in view, not once more at the foot of the page.
+    EXPECT_EQ(text(QStringLiteral("serverError")), QStringLiteral("Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost."));
+    QQuickItem* error = visibleItem(QStringLiteral("serverError"));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(wholeOnScreen(error)) << "the address error is out of view";
+    EXPECT_GT(error->mapToScene(QPointF(0, 0)).y(), address->mapToScene(QPointF(0, 0)).y());
+    EXPECT_FALSE(visibleItem(QStringLiteral("serverMessage")));
     EXPECT_EQ(text(QStringLiteral("serverField")), QStringLiteral("http://example.org"));
 
     // Tab walks on past the save button to the e-mail and the password.
@@ -165,6 +171,7 @@ TEST_P(ServerAccountUi, SignedOutTheKeyboardFillsTheFieldsInOrderAndTheButtonsFo
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     press(Qt::Key_Backspace);
     EXPECT_EQ(text(QStringLiteral("serverField")), QString());
+    EXPECT_FALSE(visibleItem(QStringLiteral("serverError"))) << "the reason outlives the address it was about";
     EXPECT_FALSE(enabled(QStringLiteral("loginButton")));
     EXPECT_FALSE(enabled(QStringLiteral("registerButton")));
     visibleItem(QStringLiteral("passwordField"))->forceActiveFocus();
