@@ -16,12 +16,14 @@
 #include "App/TransactionListModel.h"
 #include "App/TalliskWatchApp.h"
 #include "Models/CustomCategory.h"
+#include "Models/ExchangeRate.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
+#include "Platform/Http/HttpClient.h"
 #include "Shared/ServerSync/KeychainStore.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/ServerSync/ServerCoding.h"
@@ -36,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -214,9 +217,11 @@ int main(int argc, char** argv)
     Calendar::setTimeZoneForTesting(zone);
     Clock::setNowForTesting(Instants::fromMillis(QDateTime(QDate(2024, 5, 17), QTime(12, 0), zone).toMSecsSinceEpoch()));
 
+    // Signed in to a server that is never reached: no request leaves the process, so the home
+    // screen's sync fails at once, and the routine lines about it are left out of the output.
+    HttpClient::setOfflineForTesting(true);
+    QLoggingCategory::setFilterRules(QStringLiteral("tallisk.*.info=false"));
     Preferences& preferences = Preferences::standard();
-    // Signed in to a server on this machine that is not there: the accounts entry shows, and the
-    // home screen's sync fails at once without leaving the machine.
     preferences.setString(ServerAccountStore::serverKey, QStringLiteral("http://127.0.0.1:9"));
     preferences.setBytes(ServerAccountStore::capabilitiesKey, ServerCoding::encode(ServerCapabilities{2, true}));
     auto keychain = std::make_shared<KeychainInMemory>();
@@ -243,7 +248,26 @@ int main(int argc, char** argv)
         preferences.remove(account.pushKey());
         account.setLastSyncAt(std::nullopt);
     };
+    // The README's picture: the home screen as most days look, every currency with its rate (the demo
+    // ledger leaves the euro without one, to show the warning on the other shots).
+    std::shared_ptr<ExchangeRate> euroRate;
+    const auto withEuroRate = [&](QQuickWindow& window) {
+        euroRate = std::make_shared<ExchangeRate>(QStringLiteral("r0000000-0000-4000-8000-0000000000e0"), Clock::now());
+        euroRate->setFrom(QStringLiteral("EUR"));
+        euroRate->setTo(QStringLiteral("RUB"));
+        euroRate->setRate(QStringLiteral("99.75"));
+        euroRate->setDate(Clock::now() - std::chrono::hours(24));
+        app.store()->context().insert(euroRate);
+        app.store()->context().save();
+        justSynced(window);
+    };
+    const auto withoutEuroRate = [&] {
+        app.store()->context().remove(euroRate);
+        app.store()->context().save();
+        forgetSync();
+    };
     std::vector<Shot> shots{{QStringLiteral("home"), QString(), QString(), {}, {}, justSynced, forgetSync},
+                            {QStringLiteral("home-overview"), QString(), QString(), {}, {}, withEuroRate, withoutEuroRate},
                             {QStringLiteral("home-end"), QStringLiteral("scroll"), QString(), {}, {}, justSynced, forgetSync}};
     for (const char* screen : {"WatchAccountsView", "WatchAnalyticsView", "WatchTransactionsView", "WatchBudgetsView",
                                "WatchCategoriesView", "WatchBalanceAdjustmentView", "WatchSettingsView"})
@@ -533,7 +557,7 @@ int main(int argc, char** argv)
                     return false;
                 }
                 ++written;
-                if (prefix.isEmpty() && shot.name == QLatin1String("home"))
+                if (prefix.isEmpty() && shot.name == QLatin1String("home-overview"))
                     homes << image;
 
                 // Back to the home screen, past any page the shot opened on top.

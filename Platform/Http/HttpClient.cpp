@@ -79,8 +79,14 @@ HttpTransportError::Kind HttpTransportError::kindOfTransportCode(int code)
 
 namespace HttpClient {
 
+namespace {
+bool offline = false;
+} // namespace
+
 QCoro::Task<HttpResponse> send(HttpRequest request)
 {
+    if (offline)
+        throw HttpTransportError(HttpTransportError::Kind::noConnection);
     // On the coroutine's frame: destroying the frame ends the transfer.
     CurlTransfer transfer(std::move(request));
     transfer.start();
@@ -96,6 +102,11 @@ void clearConnectionCache()
 void setCertificateAuthoritiesForTesting(const QString& pemFile)
 {
     CurlTransfer::setTrustedAuthorities(pemFile);
+}
+
+void setOfflineForTesting(bool value)
+{
+    offline = value;
 }
 
 void setMaxConnectionAgeForTesting(std::chrono::seconds age)

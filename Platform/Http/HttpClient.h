@@ -102,5 +102,8 @@ void clearConnectionCache();
 void setCertificateAuthoritiesForTesting(const QString& pemFile);
 // Tests age kept connections out in a second instead of half a minute.
 void setMaxConnectionAgeForTesting(std::chrono::seconds age);
+// Offline, every request fails at once with noConnection and no socket is opened: the snapshot
+// renderer's signed-in screens never reach for a server.
+void setOfflineForTesting(bool offline);
 
 } // namespace HttpClient
