@@ -63,7 +63,11 @@ QString toQString(const icu::UnicodeString& text)
 
 QString formattedCurrency(double amount, const QString& code)
 {
-    const int fractionDigits = Money::cents(amount) % 100 == 0 ? 0 : 2;
+    const std::int64_t cents = Money::cents(amount);
+    // An amount that is nothing once in cents (-0.004, or -0) shows no minus.
+    if (std::isfinite(amount) && cents == 0)
+        amount = 0;
+    const int fractionDigits = cents % 100 == 0 ? 0 : 2;
     const QString upperCode = TextCase::upper(code);
     const LocalizedNumberFormatter& formatter = formatterFor(DeviceLocale::current(), upperCode, fractionDigits);
 
@@ -90,6 +94,8 @@ QString formattedCurrency(double amount, const QString& code)
 
 QString formattedWholeNumber(double value)
 {
+    if (std::round(value) == 0)
+        value = 0;
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = formatterFor(DeviceLocale::current(), QString(), 0).formatDouble(value, status).toString(status);
     if (U_FAILURE(status))

@@ -36,6 +36,11 @@ TEST_F(CurrencyFormattingTest, ShowsWholeUnitsBareAndAnyCentsWithTwoDigits)
         {"en_US", 1.999, "USD", QStringLiteral("$2")},     // a whole number of units once in cents
         {"en_US", 0.1 + 0.2, "USD", QStringLiteral("$0.30")},
         {"en_US", 0, "USD", QStringLiteral("$0")},
+        // Nothing left once in cents has no sign.
+        {"ru_RU", -0.004, "RUB", QStringLiteral("0") + nbsp + QStringLiteral("₽")},
+        {"ru_RU", -0.0, "RUB", QStringLiteral("0") + nbsp + QStringLiteral("₽")},
+        {"en_US", -0.004, "USD", QStringLiteral("$0")},
+        {"en_US", -0.005, "USD", QStringLiteral("-$0.01")},
         {"en_US", 12.5, "", QStringLiteral("12.50")},
         {"en_US", 12.5, "ABCD", QStringLiteral("12.50") + nbsp + QStringLiteral("ABCD")},
     };
