@@ -5,6 +5,7 @@
 #include "Models/FinanceTransfer.h"
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
+#include "Models/SyncTombstone.h"
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
 #include "Shared/ServerSync/RemoteChanges.h"
@@ -409,6 +410,47 @@ TEST_F(RemoteChangesTest, ADeletionOutlivesItsRecordSoOnlyANewerWriteCreatesItAg
     ASSERT_EQ(all<FinanceTransaction>().size(), 1u);
     EXPECT_EQ(all<FinanceTransaction>()[0]->amount(), 7);
     EXPECT_EQ(all<SyncRecord>().size(), 1u);
+}
+
+// The watch's own ids are upper-case UUIDs, the server may send them in either case: a deletion is
+// one deletion of one record whatever the case of its id.
+TEST_F(RemoteChangesTest, AnUpperCaseDeletionBuriesLaterSentWritesAtOrBeforeItAndIsKeptOnce)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* entity;
+        QByteArray payload;
+    };
+    const Case cases[] = {
+        {"account", R"({"name":"Карта"})"},
+        {"transfer", R"({"amount":10})"},
+        {"rate", R"({"from":"usd","to":"rub","rate":"92.50"})"},
+        {"setting", R"({"key":"baseCurrency","value":"EUR"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entity);
+        store = makeMemoryStore();
+        const QString upper = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString lower = upper.toLower();
+        RemoteChanges::apply({change(c.entity, upper, T0 - milliseconds(5), c.payload)}, context(), journal);
+        RemoteChanges::apply({deletion(c.entity, upper, T0)}, context(), journal);
+        context().save();
+
+        // Writes that lost to it, forwarded in either case, one at its very time, and the same deletion again.
+        RemoteChanges::apply({change(c.entity, lower, T0 - milliseconds(1), c.payload), change(c.entity, upper, T0, c.payload),
+                              deletion(c.entity, lower, T0)},
+                             context(), journal);
+        context().save();
+
+        EXPECT_TRUE(all<FinanceAccount>().empty());
+        EXPECT_TRUE(all<FinanceTransfer>().empty());
+        EXPECT_TRUE(all<ExchangeRate>().empty());
+        EXPECT_TRUE(all<SyncRecord>().empty());
+        const auto kept = all<SyncTombstone>();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0]->entityName(), QString::fromLatin1(c.entity));
+        EXPECT_EQ(kept[0]->updatedAt(), T0);
+    }
 }
 
 TEST_F(RemoteChangesTest, AKeptDeletionBuriesAnOlderWriteHoweverManyOthersTheStoreKeeps)
