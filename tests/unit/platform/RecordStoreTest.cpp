@@ -391,6 +391,49 @@ TEST_F(RecordStoreTest, AFailedSaveKeepsEveryChangeForTheNextOne)
     EXPECT_EQ(first[0]->amount(), 2);
 }
 
+// Every statement of the save ran, then the commit itself fails (a disk full at the last moment).
+TEST_F(RecordStoreTest, ASaveWhoseCommitFailsRollsBackAndKeepsEveryChangePendingAndVisible)
+{
+    auto container = openFile(QStringLiteral("commit"));
+    RecordContext& ctx = container->mainContext();
+    auto kept = transaction(1, Instants::fromSeconds(1), Clock::now());
+    auto gone = transaction(2, Instants::fromSeconds(2), Clock::now());
+    ctx.insert(kept);
+    ctx.insert(gone);
+    ctx.save();
+
+    auto added = transaction(3, Instants::fromSeconds(3), Clock::now());
+    ctx.insert(added);
+    kept->setAmount(10);
+    ctx.remove(gone);
+    int commits = 0;
+    sqlite3_commit_hook(container->database().handle(), [](void* count) { return ++*static_cast<int*>(count) == 1 ? 1 : 0; }, &commits);
+    EXPECT_THROW(ctx.save(), StoreError);
+    EXPECT_EQ(commits, 1) << "the failure was not at the commit";
+    EXPECT_TRUE(ctx.hasChanges());
+    // Still what the user sees.
+    EXPECT_EQ(ctx.count<FinanceTransaction>(), 2);
+    EXPECT_EQ(kept->amount(), 10);
+    {
+        auto other = openFile(QStringLiteral("commit"));
+        EXPECT_EQ(other->mainContext().count<FinanceTransaction>(), 2);
+        auto stored = other->mainContext().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", kept->id())}});
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0]->amount(), 1) << "a failed commit left part of the save behind";
+    }
+
+    ctx.save();
+    sqlite3_commit_hook(container->database().handle(), nullptr, nullptr);
+    auto reopened = openFile(QStringLiteral("commit"));
+    RecordContext& after = reopened->mainContext();
+    EXPECT_EQ(after.count<FinanceTransaction>(), 2);
+    EXPECT_EQ(after.fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", gone->id())}}).size(), 0u);
+    EXPECT_EQ(after.fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", added->id())}}).size(), 1u);
+    auto stored = after.fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", kept->id())}});
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->amount(), 10);
+}
+
 TEST_F(RecordStoreTest, AValueThatCannotBeBoundFailsTheCallInsteadOfStoringNull)
 {
     auto container = openFile(QStringLiteral("toobig"));
