@@ -115,11 +115,12 @@ void fill(RecordContext& context, int operations, Instant now)
         std::optional<QString> account;
         if (roll % 3 != 0)
             account = QString::fromLatin1(accounts[roll % 3].id);
-        // Amounts are drawn in roubles; the dollar account books them in dollars.
-        const double scale = roll % 3 == 2 ? 1 / 92.5 : 1;
         std::optional<QString> currency;
         if (roll < 6)
             currency = QStringLiteral("EUR");
+        // Amounts are drawn in roubles; the dollar account books them in dollars, and an operation in
+        // euros is in euros.
+        const double scale = currency ? 1 / 100.0 : roll % 3 == 2 ? 1 / 92.5 : 1;
         if (roll < 4) {
             context.insert(operation(idFor(i), std::round((20000 + double(random() % 40000)) * scale * 100) / 100, date, income[random() % income.size()],
                                      TransactionKind::income, account, currency, now));

@@ -255,7 +255,7 @@ int main(int argc, char** argv)
         euroRate = std::make_shared<ExchangeRate>(QStringLiteral("r0000000-0000-4000-8000-0000000000e0"), Clock::now());
         euroRate->setFrom(QStringLiteral("EUR"));
         euroRate->setTo(QStringLiteral("RUB"));
-        euroRate->setRate(QStringLiteral("99.75"));
+        euroRate->setRate(QStringLiteral("100"));
         euroRate->setDate(Clock::now() - std::chrono::hours(24));
         app.store()->context().insert(euroRate);
         app.store()->context().save();
