@@ -1,11 +1,10 @@
 #include "App/AddTransactionModel.h"
 
-#include "App/BudgetsModel.h"
-#include "App/HomeScreenModel.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
+#include "Utilities/FinanceMonth.h"
 #include "Utilities/Money.h"
 #include "Views/Components/PaletteColors.h"
 
@@ -38,7 +37,7 @@ AddTransactionModel::AddTransactionModel(QObject* parent)
       m_accounts(queries().fetch(FetchDescriptor<FinanceAccount>{{}, {SortKey{"sortOrder", true}, SortKey{"name", true, true}}})),
       m_budgets(queries().fetch<MonthlyBudget>()),
       m_monthOperations(queries().add<LiveQuery<FinanceTransaction>>([this](RecordContext& context) {
-          m_month = HomeScreenModel::monthInterval(Clock::now());
+          m_month = FinanceMonth::monthInterval(Clock::now());
           return std::make_unique<LiveQuery<FinanceTransaction>>(
               context, FetchDescriptor<FinanceTransaction>{
                            {Condition::atLeast("date", m_month.start), Condition::lessThan("date", m_month.end)}});
@@ -350,7 +349,7 @@ std::optional<BudgetUsage> AddTransactionModel::budgetUsage() const
         || !FinanceCalculations::detail::inPeriod(m_month, m_date))
         return std::nullopt;
     std::optional<double> limit;
-    for (const auto& budget : BudgetsModel::current(m_budgets->results(), m_month)) {
+    for (const auto& budget : FinanceMonth::budgetsIn(m_budgets->results(), m_month)) {
         if (budget->categoryName() == m_categoryName && BudgetUsage::of(budget->limit(), 0)) {
             limit = budget->limit();
             break;

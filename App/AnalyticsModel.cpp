@@ -1,6 +1,6 @@
 #include "App/AnalyticsModel.h"
 
-#include "App/HomeScreenModel.h"
+#include "App/TransactionTint.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/Money.h"
@@ -73,7 +73,7 @@ void AnalyticsModel::recompute()
     for (const CategorySpending& row : m_spending) {
         entries.push_back({row.emoji.isEmpty() ? row.name : row.emoji + u' ' + row.name, formattedCurrency(row.amount, base),
                            barValue(row.amount, m_spending.front().amount),
-                           PaletteColors::token(HomeScreenModel::transactionTint(row.colorName, row.name))});
+                           PaletteColors::token(transactionTint(row.colorName, row.name))});
     }
     m_categories.setEntries(std::move(entries));
     Q_EMIT figuresChanged();

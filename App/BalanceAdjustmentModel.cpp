@@ -1,10 +1,10 @@
 #include "App/BalanceAdjustmentModel.h"
 
-#include "App/HomeScreenModel.h"
 #include "Models/FinanceTransaction.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/Money.h"
+#include "Utilities/SignedAmount.h"
 
 #include <QUuid>
 
@@ -110,7 +110,7 @@ bool BalanceAdjustmentModel::showsDifference() const { return std::abs(m_desired
 QString BalanceAdjustmentModel::differenceText() const
 {
     const double difference = m_desired - current();
-    return HomeScreenModel::signedAmount(difference > 0, std::abs(difference), baseCode());
+    return signedAmount(difference > 0, std::abs(difference), baseCode());
 }
 
 std::int64_t BalanceAdjustmentModel::differenceCents() const

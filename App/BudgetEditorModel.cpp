@@ -1,9 +1,8 @@
 #include "App/BudgetEditorModel.h"
 
-#include "App/BudgetsModel.h"
-#include "App/HomeScreenModel.h"
 #include "Platform/DeviceLocale.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
+#include "Utilities/FinanceMonth.h"
 #include "Utilities/Money.h"
 #include "Views/Components/PaletteColors.h"
 
@@ -69,7 +68,7 @@ void BudgetEditorModel::setMonthStart(const QDateTime& start)
 
 DateInterval BudgetEditorModel::month() const
 {
-    const DateInterval current = HomeScreenModel::monthInterval(m_monthStart.value_or(Clock::now()));
+    const DateInterval current = FinanceMonth::monthInterval(m_monthStart.value_or(Clock::now()));
     // Without a calendar month the budgets screen's 30 days start at its own now, which is the start given.
     return m_monthStart ? DateInterval{*m_monthStart, current.end} : current;
 }
@@ -78,7 +77,7 @@ std::vector<std::shared_ptr<MonthlyBudget>> BudgetEditorModel::monthBudgets() co
 {
     if (!store())
         return {};
-    return BudgetsModel::current(store()->context().fetch(FetchDescriptor<MonthlyBudget>{}), month());
+    return FinanceMonth::budgetsIn(store()->context().fetch(FetchDescriptor<MonthlyBudget>{}), month());
 }
 
 std::vector<FinanceCategory> BudgetEditorModel::categories(const std::vector<std::shared_ptr<CustomCategory>>& custom)

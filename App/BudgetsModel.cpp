@@ -1,13 +1,12 @@
 #include "App/BudgetsModel.h"
 
-#include "App/HomeScreenModel.h"
 #include "Utilities/BudgetUsage.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
+#include "Utilities/FinanceMonth.h"
 #include "Utilities/Money.h"
 
 #include <QHash>
-#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -25,38 +24,12 @@ BudgetsModel::BudgetsModel(QObject* parent)
 
 BudgetsModel::~BudgetsModel() = default;
 
-std::vector<std::shared_ptr<MonthlyBudget>> BudgetsModel::current(const std::vector<std::shared_ptr<MonthlyBudget>>& budgets,
-                                                                  const DateInterval& month)
-{
-    std::vector<std::shared_ptr<MonthlyBudget>> inMonth;
-    std::copy_if(budgets.begin(), budgets.end(), std::back_inserter(inMonth), [&](const auto& budget) {
-        return month.start <= budget->monthStart() && budget->monthStart() <= month.end;
-    });
-    return inMonth;
-}
-
 double BudgetsModel::barValue(double spent, double limit)
 {
     if (!(limit > 0))
         return 0;
     const double value = spent / limit;
     return std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-}
-
-bool BudgetsModel::isOverspent(const MonthlyBudget& budget, std::int64_t spentCents)
-{
-    const auto usage = BudgetUsage::of(budget.limit(), spentCents);
-    return usage && usage->isOver();
-}
-
-int BudgetsModel::overspentCount(const std::vector<std::shared_ptr<MonthlyBudget>>& current,
-                                 const std::function<std::int64_t(const QString&)>& spentCents)
-{
-    QSet<QString> over;
-    for (const auto& budget : current)
-        if (isOverspent(*budget, spentCents(budget->categoryName())))
-            over.insert(budget->categoryName());
-    return int(over.size());
 }
 
 QDateTime BudgetsModel::monthStart() const
@@ -68,7 +41,7 @@ void BudgetsModel::recompute()
 {
     const CurrencyContext& context = this->context();
     const QString& base = context.converter().base();
-    m_month = HomeScreenModel::monthInterval(Clock::now());
+    m_month = FinanceMonth::monthInterval(Clock::now());
 
     QHash<QString, double> spent;
     if (m_spending)
@@ -79,7 +52,7 @@ void BudgetsModel::recompute()
     std::vector<BudgetListModel::Row> rows;
     std::vector<BudgetListModel::Row> within;
     if (m_budgets) {
-        for (const auto& budget : current(m_budgets->results(), m_month)) {
+        for (const auto& budget : FinanceMonth::budgetsIn(m_budgets->results(), m_month)) {
             const double amount = spent.value(budget->categoryName(), 0);
             const auto usage = BudgetUsage::of(budget->limit(), Money::cents(amount));
             const bool over = usage && usage->isOver();

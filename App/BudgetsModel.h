@@ -11,8 +11,6 @@
 #include <QDateTime>
 #include <QtQml/qqmlregistration.h>
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,18 +34,8 @@ public:
     bool isEmpty() const { return m_rows.count() == 0; }
     QDateTime monthStart() const;
 
-    // The budgets whose month starts within `month`, its start and its end both included, in the
-    // given order.
-    static std::vector<std::shared_ptr<MonthlyBudget>> current(const std::vector<std::shared_ptr<MonthlyBudget>>& budgets,
-                                                               const DateInterval& month);
     // Spent ÷ limit on a 0-to-1 scale: 0 for a limit that is not above 0, at most 1.
     static double barValue(double spent, double limit);
-    // Spent above a limit that is above zero.
-    static bool isOverspent(const MonthlyBudget& budget, std::int64_t spentCents);
-    // The categories of `current` spent above their limit, each counted once however many of its
-    // budgets are exceeded; `spentCents` gives a category's spending by its exact name.
-    static int overspentCount(const std::vector<std::shared_ptr<MonthlyBudget>>& current,
-                              const std::function<std::int64_t(const QString&)>& spentCents);
 
 Q_SIGNALS:
     void figuresChanged();

@@ -1,15 +1,14 @@
 #include "App/HomeScreenModel.h"
 
-#include "App/BudgetsModel.h"
+#include "App/TransactionTint.h"
 #include "Models/CustomCategory.h"
-#include "Models/FinanceCategory.h"
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
-#include "Platform/Calendar.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
-#include "Shared/TalliskPalette.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
+#include "Utilities/FinanceMonth.h"
+#include "Utilities/SignedAmount.h"
 #include "Views/Components/PaletteColors.h"
 
 #include <QVariantMap>
@@ -164,7 +163,7 @@ void HomeScreenModel::recompute()
 {
     const CurrencyContext& context = this->context();
     const QString& base = context.converter().base();
-    const DateInterval month = monthInterval(Clock::now());
+    const DateInterval month = FinanceMonth::monthInterval(Clock::now());
 
     if (m_recomputeDue || !m_figures.follow(m_removedSinceRefresh, m_addedSinceRefresh, month, context)) {
         static const std::vector<TransactionValues> noTransactions;
@@ -182,7 +181,7 @@ void HomeScreenModel::recompute()
     m_incomeText = formattedCurrency(summary.income, base);
     m_expenseText = formattedCurrency(summary.expense, base);
     m_missingRateWarning = context.missingRateWarning(missingRates(total, summary)).value_or(QString());
-    m_overspentCount = m_budgets ? BudgetsModel::overspentCount(BudgetsModel::current(m_budgets->results(), month),
+    m_overspentCount = m_budgets ? FinanceMonth::overspentCount(FinanceMonth::budgetsIn(m_budgets->results(), month),
                                                                 [this](const QString& name) { return m_figures.spentCents(name); })
                                  : 0;
 
@@ -205,42 +204,11 @@ void HomeScreenModel::recompute()
     Q_EMIT figuresChanged();
 }
 
-DateInterval HomeScreenModel::monthInterval(Instant now)
-{
-    if (auto month = Calendar::monthInterval(now))
-        return *month;
-    return DateInterval{now, now + std::chrono::seconds(2592000)};
-}
-
 std::set<QString> HomeScreenModel::missingRates(const MoneyTotal& total, const FinancePeriodSummary& month)
 {
     std::set<QString> missing = total.missing;
     missing.insert(month.missing.begin(), month.missing.end());
     return missing;
-}
-
-DisplayColor HomeScreenModel::transactionTint(const FinanceTransaction& transaction)
-{
-    return transactionTint(transaction.categoryColorName(), transaction.categoryName());
-}
-
-DisplayColor HomeScreenModel::transactionTint(const QString& colorName, const QString& categoryName)
-{
-    if (colorName != QLatin1String("auto"))
-        return FinanceCategory::color(colorName);
-    if (auto category = FinanceCategory::find(categoryName))
-        return FinanceCategory::color(category->colorName);
-    return TalliskPalette::forest();
-}
-
-QString HomeScreenModel::signedAmount(const FinanceTransaction& transaction, const CurrencyContext& context)
-{
-    return signedAmount(transaction.kindRawValue() == QLatin1String("income"), transaction.amount(), context.currency(transaction));
-}
-
-QString HomeScreenModel::signedAmount(bool isIncome, double amount, const QString& currency)
-{
-    return (isIncome ? QStringLiteral("+") : QStringLiteral("\u2212")) + formattedCurrency(amount, currency);
 }
 
 bool HomeScreenModel::showsAccountsEntry(const ServerAccountStore* account) { return account && account->supportsAccounts(); }

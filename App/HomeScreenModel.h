@@ -4,7 +4,6 @@
 #include "App/PeriodicSync.h"
 #include "App/SyncStatusLine.h"
 #include "App/ScreenModel.h"
-#include "Models/DisplayColor.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
 #include "Models/MonthlyBudget.h"
@@ -95,16 +94,7 @@ public:
 
     void componentComplete() override;
 
-    // The calendar month around `now` in the device zone; 30 days from `now` when there is none.
-    static DateInterval monthInterval(Instant now);
     static std::set<QString> missingRates(const MoneyTotal& total, const FinancePeriodSummary& month);
-    // The badge colour of an operation: its own colour name unless "auto", then its built-in
-    // category's colour, else forest.
-    static DisplayColor transactionTint(const FinanceTransaction& transaction);
-    static DisplayColor transactionTint(const QString& colorName, const QString& categoryName);
-    // "+" for income, "−" (U+2212) otherwise, and the stored amount in the operation's own currency.
-    static QString signedAmount(const FinanceTransaction& transaction, const CurrencyContext& context);
-    static QString signedAmount(bool isIncome, double amount, const QString& currency);
     static bool showsAccountsEntry(const ServerAccountStore* account);
     static QString navigationTitle(const ServerAccountStore* account);
 

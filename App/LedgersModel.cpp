@@ -1,5 +1,7 @@
 #include "App/LedgersModel.h"
 
+#include "App/PersonalLedger.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -102,7 +104,7 @@ void LedgersModel::setLedgers(std::vector<ServerLedger> ledgers)
     m_ledgers = std::move(ledgers);
     std::vector<ChoiceListModel::Choice> choices;
     choices.reserve(m_ledgers.size() + 1);
-    choices.push_back({QString(), personalTitle});
+    choices.push_back({QString(), personalLedgerTitle});
     for (const ServerLedger& ledger : m_ledgers)
         choices.push_back({ledger.id, ledger.name});
     m_choices.setChoices(std::move(choices));

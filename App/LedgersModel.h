@@ -32,8 +32,6 @@ class LedgersModel : public ScreenModel {
     Q_PROPERTY(bool canJoin READ canJoin NOTIFY canJoinChanged)
 
 public:
-    static inline const QString personalTitle = QStringLiteral("Личный");
-
     explicit LedgersModel(QObject* parent = nullptr);
     ~LedgersModel() override;
 

@@ -1,6 +1,6 @@
 #include "App/ServerAccountModel.h"
 
-#include "App/LedgersModel.h"
+#include "App/PersonalLedger.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "Platform/Graphemes.h"
@@ -105,7 +105,7 @@ bool ServerAccountModel::showsLedger() const
 QString ServerAccountModel::ledgerText() const
 {
     if (!account() || account()->ledgerID().isEmpty())
-        return LedgersModel::personalTitle;
+        return personalLedgerTitle;
     return account()->ledgerName();
 }
 

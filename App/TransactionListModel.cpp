@@ -1,9 +1,10 @@
 #include "App/TransactionListModel.h"
 
-#include "App/HomeScreenModel.h"
+#include "App/TransactionTint.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/Sqlite.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Utilities/SignedAmount.h"
 #include "Views/Components/PaletteColors.h"
 
 #include <algorithm>
@@ -484,9 +485,9 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
     case CategoryNameRole: return shown->categoryName;
     case SystemNameRole: return shown->icon;
     case EmojiRole: return shown->emoji;
-    case TintRole: return PaletteColors::token(HomeScreenModel::transactionTint(shown->colorName, shown->categoryName));
+    case TintRole: return PaletteColors::token(transactionTint(shown->colorName, shown->categoryName));
     case AmountTextRole:
-        return HomeScreenModel::signedAmount(shown->isIncome, shown->amount, context.currency(shown->currency, shown->accountID));
+        return signedAmount(shown->isIncome, shown->amount, context.currency(shown->currency, shown->accountID));
     case IsIncomeRole: return shown->isIncome;
     case AccountTitleRole: return context.accountTitle(shown->accountID).value_or(QString());
     case UnsentRole: return m_unsent.isUnsentStored(shown->syncUpdatedAt);

@@ -1,7 +1,7 @@
 #include "App/WatchAnalyticsPeriod.h"
 
-#include "App/HomeScreenModel.h"
 #include "Platform/Calendar.h"
+#include "Utilities/FinanceMonth.h"
 
 namespace WatchAnalyticsPeriods {
 
@@ -45,7 +45,7 @@ int monthsBack(WatchAnalyticsPeriod period)
 
 DateInterval interval(WatchAnalyticsPeriod period, Instant now)
 {
-    const DateInterval month = HomeScreenModel::monthInterval(now);
+    const DateInterval month = FinanceMonth::monthInterval(now);
     return DateInterval{Calendar::addingMonths(month.start, -monthsBack(period)).value_or(month.start), month.end};
 }
 

@@ -25,6 +25,7 @@
 #include "Shared/ServerSync/ServerAccountStore.h"
 #include "Shared/ServerSync/ServerCoding.h"
 #include "Shared/TalliskModelContainer.h"
+#include "Utilities/FinanceMonth.h"
 #include "bench/support/BenchStores.h"
 #include "bench/support/LedgerGenerator.h"
 
@@ -70,7 +71,7 @@ void addMonthsBudgets(LedgerStore& store)
 {
     for (const FinanceCategory& category : FinanceCategory::expenseCategories())
         store.context().insert(std::make_shared<MonthlyBudget>(QUuid::createUuid(), category.name, category.icon, category.emoji, 5000,
-                                                               HomeScreenModel::monthInterval(Clock::now()).start, Clock::now()));
+                                                               FinanceMonth::monthInterval(Clock::now()).start, Clock::now()));
     store.context().save();
 }
 

@@ -1,5 +1,6 @@
 #include "App/CurrencyContextProvider.h"
 #include "App/HomeScreenModel.h"
+#include "App/TransactionTint.h"
 #include "Models/ExchangeRate.h"
 #include "Models/FinanceAccount.h"
 #include "Models/FinanceCategory.h"
@@ -7,6 +8,7 @@
 #include "Platform/DeviceLocale.h"
 #include "Platform/Http/HttpClient.h"
 #include "Shared/TalliskPalette.h"
+#include "Utilities/FinanceMonth.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
 #include "tests/unit/app/AppTestSupport.h"
@@ -40,7 +42,7 @@ TEST_P(MonthIntervalTest, StartsAtTheFirstLocalMidnightAndEndsAtTheNextMonths)
     const QTimeZone zone(c.zone);
     Calendar::setTimeZoneForTesting(zone);
 
-    const DateInterval month = HomeScreenModel::monthInterval(local(zone, c.year, c.month, c.day, 13, 30));
+    const DateInterval month = FinanceMonth::monthInterval(local(zone, c.year, c.month, c.day, 13, 30));
 
     EXPECT_EQ(month.start, local(zone, c.year, c.month, 1));
     EXPECT_EQ(month.end, local(zone, c.nextYear, c.nextMonth, 1));
@@ -59,7 +61,7 @@ TEST(MonthInterval, WithoutAUsableZoneIsThirtyDaysFromNow)
     Calendar::setTimeZoneForTesting(QTimeZone("Not/AZone"));
     const Instant now = Instants::fromSeconds(1700000000);
 
-    const DateInterval month = HomeScreenModel::monthInterval(now);
+    const DateInterval month = FinanceMonth::monthInterval(now);
 
     Calendar::setTimeZoneForTesting(std::nullopt);
     EXPECT_EQ(month.start, now);
@@ -81,7 +83,7 @@ TEST_P(TransactionTintTest, FollowsColourNameThenBuiltInCategoryThenForest)
     transaction.setCategoryColorName(QString::fromUtf8(c.colorName));
     transaction.setCategoryName(QString::fromUtf8(c.categoryName));
 
-    EXPECT_EQ(HomeScreenModel::transactionTint(transaction), c.expected);
+    EXPECT_EQ(transactionTint(transaction), c.expected);
 }
 
 using S = DisplayColor::System;

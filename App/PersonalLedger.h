@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// What the screens call the personal ledger, which has no name of its own on the server.
+inline const QString personalLedgerTitle = QStringLiteral("Личный");
