@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/AppSetup.h"
-#include "App/TalliskWatchApp.h"
+#include "App/Runtime/AppSetup.h"
+#include "App/Runtime/TalliskWatchApp.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"

@@ -1,4 +1,4 @@
-#include "App/AppSetup.h"
+#include "App/Runtime/AppSetup.h"
 #include "Models/CategoryDesignOptions.h"
 #include "Models/FinanceCategory.h"
 #include "Views/Components/PaletteColors.h"

@@ -1,4 +1,4 @@
-#include "App/HomeScreenModel.h"
+#include "App/Home/HomeScreenModel.h"
 #include "Shared/LedgerSelection.h"
 #include "tests/ui/AppWindowFixture.h"
 

@@ -1,4 +1,4 @@
-#include "App/CurrencyContextProvider.h"
+#include "App/ScreenKit/CurrencyContextProvider.h"
 #include "tests/ui/AppWindowFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "App/AppSetup.h"
+#include "App/Runtime/AppSetup.h"
 #include "tests/support/TestSandbox.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "App/AccountsModel.h"
-#include "App/CurrencyContextProvider.h"
+#include "App/Accounts/AccountsModel.h"
+#include "App/ScreenKit/CurrencyContextProvider.h"
 #include "Models/ExchangeRate.h"
 #include "Models/FinanceAccount.h"
 #include "Models/FinanceTransfer.h"

@@ -1,5 +1,5 @@
-#include "App/AddTransactionModel.h"
-#include "App/CurrencyContextProvider.h"
+#include "App/Operations/AddTransactionModel.h"
+#include "App/ScreenKit/CurrencyContextProvider.h"
 #include "Models/CustomCategory.h"
 #include "Models/ExchangeRate.h"
 #include "Models/FinanceAccount.h"

@@ -1,5 +1,5 @@
-#include "App/AnalyticsModel.h"
-#include "App/CurrencyContextProvider.h"
+#include "App/Analytics/AnalyticsModel.h"
+#include "App/ScreenKit/CurrencyContextProvider.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "Shared/TalliskPalette.h"

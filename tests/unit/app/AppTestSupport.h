@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/LedgerStore.h"
-#include "App/ScreenEnvironment.h"
+#include "App/ScreenKit/LedgerStore.h"
+#include "App/ScreenKit/ScreenEnvironment.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"

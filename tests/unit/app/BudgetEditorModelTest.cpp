@@ -1,4 +1,4 @@
-#include "App/BudgetEditorModel.h"
+#include "App/Budgets/BudgetEditorModel.h"
 #include "Models/CustomCategory.h"
 #include "Platform/Http/HttpClient.h"
 #include "tests/support/FakeSyncServer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/CurrencyContextProvider.h"
-#include "App/ScreenModel.h"
+#include "App/ScreenKit/CurrencyContextProvider.h"
+#include "App/ScreenKit/ScreenModel.h"
 #include "Models/MonthlyBudget.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"

@@ -1,4 +1,4 @@
-#include "App/BudgetsModel.h"
+#include "App/Budgets/BudgetsModel.h"
 #include "tests/unit/app/BudgetTestSupport.h"
 
 #include <QAbstractItemModelTester>

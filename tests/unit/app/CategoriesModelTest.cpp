@@ -1,8 +1,8 @@
-#include "App/CategoriesModel.h"
+#include "App/Categories/CategoriesModel.h"
 #include "Platform/Http/HttpClient.h"
+#include "Shared/ServerSync/SyncDeletionStore.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
 #include "tests/unit/app/CategoryScreensFixture.h"
 #include "tests/unit/app/CrampedPreferences.h"
 

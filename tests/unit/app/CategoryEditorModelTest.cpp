@@ -1,4 +1,4 @@
-#include "App/CategoryEditorModel.h"
+#include "App/Categories/CategoryEditorModel.h"
 #include "Models/CategoryDesignOptions.h"
 #include "Platform/Http/HttpClient.h"
 #include "tests/support/FakeSyncServer.h"

@@ -1,4 +1,4 @@
-#include "App/ChoiceListModel.h"
+#include "App/ScreenKit/ChoiceListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

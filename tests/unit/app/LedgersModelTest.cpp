@@ -1,4 +1,4 @@
-#include "App/LedgersModel.h"
+#include "App/Accounts/LedgersModel.h"
 #include "Platform/Http/HttpClient.h"
 #include "Shared/LedgerSelection.h"
 #include "tests/support/FakeTalliskServer.h"

@@ -1,4 +1,4 @@
-#include "App/PeriodicSync.h"
+#include "App/Runtime/PeriodicSync.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

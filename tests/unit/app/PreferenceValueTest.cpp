@@ -1,4 +1,4 @@
-#include "App/PreferenceValue.h"
+#include "App/ScreenKit/PreferenceValue.h"
 #include "Platform/Preferences.h"
 
 #include <QSignalSpy>

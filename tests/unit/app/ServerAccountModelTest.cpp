@@ -1,4 +1,4 @@
-#include "App/ServerAccountModel.h"
+#include "App/Settings/ServerAccountModel.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "Platform/Http/HttpClient.h"

@@ -1,5 +1,5 @@
-#include "App/CurrencyContextProvider.h"
-#include "App/TransactionListModel.h"
+#include "App/Operations/TransactionListModel.h"
+#include "App/ScreenKit/CurrencyContextProvider.h"
 #include "Platform/DeviceLocale.h"
 #include "Platform/Http/HttpClient.h"
 #include "Platform/Sqlite.h"

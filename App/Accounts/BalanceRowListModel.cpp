@@ -1,0 +1,34 @@
+#include "App/Accounts/BalanceRowListModel.h"
+
+void BalanceRowListModel::setRows(std::vector<Row> rows)
+{
+    if (rows == m_rows)
+        return;
+    const bool sameRows = rows.size() == m_rows.size();
+    replaceRows(sameRows, [&] { m_rows = std::move(rows); });
+}
+
+QVariant BalanceRowListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row& row = m_rows[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole: return row.title;
+    case SymbolRole: return row.symbol;
+    case TintRole: return row.tint;
+    case AmountTextRole: return row.amountText;
+    case NegativeRole: return row.cents < 0;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> BalanceRowListModel::roleNames() const
+{
+    return {{TitleRole, QByteArrayLiteral("title")},
+            {SymbolRole, QByteArrayLiteral("symbol")},
+            {TintRole, QByteArrayLiteral("tint")},
+            {AmountTextRole, QByteArrayLiteral("amountText")},
+            {NegativeRole, QByteArrayLiteral("negative")}};
+}

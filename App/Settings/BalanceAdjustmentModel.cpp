@@ -1,0 +1,143 @@
+#include "App/Settings/BalanceAdjustmentModel.h"
+
+#include "Models/FinanceTransaction.h"
+#include "Utilities/CurrencyFormatting.h"
+#include "Utilities/FinanceCalculations.h"
+#include "Utilities/Money.h"
+#include "Utilities/SignedAmount.h"
+
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+QString minusSign() { return QStringLiteral("-"); }
+
+} // namespace
+
+BalanceAdjustmentModel::BalanceAdjustmentModel(QObject* parent)
+    : ScreenModel(parent),
+      m_transactions(queries().add<LiveRows<TransactionValues>>(
+          [](RecordContext& context) { return std::make_unique<LiveRows<TransactionValues>>(context, TransactionValues::reading()); })),
+      m_transfers(queries().add<LiveRows<TransferValues>>(
+          [](RecordContext& context) { return std::make_unique<LiveRows<TransferValues>>(context, TransferValues::reading()); }))
+{
+    connect(&queries(), &ScreenQueries::changed, this, &BalanceAdjustmentModel::scheduleRefresh);
+    connect(this, &ScreenModel::contextChanged, this, &BalanceAdjustmentModel::scheduleRefresh);
+    connect(this, &BalanceAdjustmentModel::totalChanged, this, &BalanceAdjustmentModel::formChanged);
+    refresh();
+    appear();
+}
+
+BalanceAdjustmentModel::~BalanceAdjustmentModel() = default;
+
+void BalanceAdjustmentModel::componentComplete()
+{
+    ScreenModel::componentComplete();
+    appear();
+}
+
+void BalanceAdjustmentModel::storeAttached()
+{
+    refresh();
+    appear();
+}
+
+void BalanceAdjustmentModel::recompute()
+{
+    static const std::vector<TransactionValues> noTransactions;
+    static const std::vector<TransferValues> noTransfers;
+    // Amounts without a rate are left out, as on the home screen, which says so here too.
+    const MoneyTotal total = FinanceCalculations::totalBalance(m_transactions ? m_transactions->rows() : noTransactions,
+                                                               m_transfers ? m_transfers->rows() : noTransfers, context());
+    m_currentCents = total.cents;
+    m_missingRateWarning = context().missingRateWarning(total.missing).value_or(QString());
+    Q_EMIT totalChanged();
+}
+
+QString BalanceAdjustmentModel::baseCode() const { return context().converter().base(); }
+
+QString BalanceAdjustmentModel::currentText() const { return formattedCurrency(current(), baseCode()); }
+
+void BalanceAdjustmentModel::appear() { setDesired(current()); }
+
+void BalanceAdjustmentModel::setDesired(double desired)
+{
+    m_desired = desired;
+    m_negative = desired < 0;
+    m_entry.show(std::abs(desired));
+    Q_EMIT formChanged();
+}
+
+QString BalanceAdjustmentModel::desiredText() const { return m_negative ? minusSign() + m_entry.text() : m_entry.text(); }
+
+QString BalanceAdjustmentModel::desiredValue() const { return formattedCurrency(m_desired, baseCode()); }
+
+QString BalanceAdjustmentModel::decimalSeparator() const { return KeypadEntry::separator(); }
+
+void BalanceAdjustmentModel::typed(bool changed)
+{
+    if (!changed)
+        return;
+    m_desired = m_negative ? -m_entry.value() : m_entry.value();
+    Q_EMIT formChanged();
+}
+
+void BalanceAdjustmentModel::typeDigit(int digit) { typed(m_entry.typeDigit(digit)); }
+
+void BalanceAdjustmentModel::typeSeparator() { typed(m_entry.typeSeparator()); }
+
+void BalanceAdjustmentModel::deleteBackward() { typed(m_entry.deleteBackward()); }
+
+void BalanceAdjustmentModel::toggleSign()
+{
+    m_negative = !m_negative;
+    m_desired = -m_desired;
+    Q_EMIT formChanged();
+}
+
+void BalanceAdjustmentModel::setNote(const QString& note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    Q_EMIT formChanged();
+}
+
+bool BalanceAdjustmentModel::showsDifference() const { return std::abs(m_desired - current()) >= 0.005; }
+
+QString BalanceAdjustmentModel::differenceText() const
+{
+    const double difference = m_desired - current();
+    return signedAmount(difference > 0, std::abs(difference), baseCode());
+}
+
+std::int64_t BalanceAdjustmentModel::differenceCents() const
+{
+    // From the two amounts in cents, not from the difference of two doubles: that can round to a cent
+    // less (0.045 − 0.01 is 0.034999…), and the total would miss the typed amount.
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(Money::cents(m_desired), m_currentCents, &difference))
+        return 0;
+    return difference;
+}
+
+bool BalanceAdjustmentModel::save()
+{
+    if (!canSave() || !store())
+        return false;
+    const std::int64_t cents = differenceCents();
+    const double amount = static_cast<double>(cents < 0 ? -cents : cents) / 100.0;
+    const TransactionKind kind = m_desired > current() ? TransactionKind::income : TransactionKind::expense;
+    const std::optional<QString> currency = account() && account()->supportsAccounts() ? std::optional<QString>(baseCode())
+                                                                                       : std::nullopt;
+    const Instant now = Clock::now();
+    const QUuid id = QUuid::createUuid();
+    auto created = std::make_shared<FinanceTransaction>(id, amount, now, m_note.isEmpty() ? defaultNote : m_note, categoryName,
+                                                        categoryIcon, QString(), categoryColorName, true, kind, std::nullopt,
+                                                        currency, now);
+    created->setSyncID(id.toString(QUuid::WithoutBraces).toLower());
+    store()->context().insert(created);
+    return true;
+}
