@@ -1,4 +1,4 @@
-# The app's screen models (tests/unit/app) and screens (tests/ui) need its QML modules. Without the
+# The app's screen models (tests/unit/App) and screens (tests/ui) need its QML modules. Without the
 # app in the build, its library is still built for them.
 if(NOT TALLISK_BUILD_APP OR NOT EXISTS ${CMAKE_SOURCE_DIR}/App/CMakeLists.txt)
   if(EXISTS ${CMAKE_SOURCE_DIR}/App/CMakeLists.txt AND NOT TARGET tallisk_app)

@@ -2,7 +2,7 @@
 #include "Models/MonthlyBudget.h"
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "tests/ui/AppWindowFixture.h"
-#include "tests/unit/app/CrampedPreferences.h"
+#include "tests/unit/App/CrampedPreferences.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 #include "tests/ui/AppWindowFixture.h"
-#include "tests/unit/app/CrampedPreferences.h"
+#include "tests/unit/App/CrampedPreferences.h"
 
 #include <QDateTime>
 

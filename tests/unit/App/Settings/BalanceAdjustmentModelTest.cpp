@@ -4,7 +4,7 @@
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
 #include "Utilities/Money.h"
-#include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/App/AppTestSupport.h"
 
 #include <QTimeZone>
 

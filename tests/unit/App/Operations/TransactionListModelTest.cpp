@@ -5,7 +5,7 @@
 #include "Platform/Sqlite.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
-#include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/App/AppTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

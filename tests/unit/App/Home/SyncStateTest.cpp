@@ -8,7 +8,7 @@
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/FakeTalliskServer.h"
 #include "tests/support/SyncTestSupport.h"
-#include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/App/AppTestSupport.h"
 
 #include <QAbstractItemModelTester>
 

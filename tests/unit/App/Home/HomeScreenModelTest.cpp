@@ -11,8 +11,8 @@
 #include "Utilities/FinanceMonth.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
-#include "tests/unit/app/AppTestSupport.h"
-#include "tests/unit/app/BudgetTestSupport.h"
+#include "tests/unit/App/AppTestSupport.h"
+#include "tests/unit/App/Budgets/BudgetTestSupport.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -4,7 +4,7 @@
 #include "Models/FinanceAccount.h"
 #include "Models/FinanceTransfer.h"
 #include "Platform/DeviceLocale.h"
-#include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/App/AppTestSupport.h"
 
 #include <QAbstractItemModelTester>
 

@@ -3,7 +3,7 @@
 #include "Platform/Http/HttpClient.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
-#include "tests/unit/app/CategoryScreensFixture.h"
+#include "tests/unit/App/Categories/CategoryScreensFixture.h"
 
 #include <QAbstractItemModelTester>
 

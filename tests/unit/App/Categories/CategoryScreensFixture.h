@@ -2,7 +2,7 @@
 
 #include "Models/CustomCategory.h"
 #include "Models/MonthlyBudget.h"
-#include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/App/AppTestSupport.h"
 
 #include <QUuid>
 

@@ -5,7 +5,7 @@
 #include "Models/MonthlyBudget.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
-#include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/App/AppTestSupport.h"
 
 #include <QDateTime>
 #include <QTimeZone>

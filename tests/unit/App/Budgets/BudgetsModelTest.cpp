@@ -1,5 +1,5 @@
 #include "App/Budgets/BudgetsModel.h"
-#include "tests/unit/app/BudgetTestSupport.h"
+#include "tests/unit/App/Budgets/BudgetTestSupport.h"
 
 #include <QAbstractItemModelTester>
 

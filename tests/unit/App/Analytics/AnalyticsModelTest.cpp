@@ -4,7 +4,7 @@
 #include "Platform/DeviceLocale.h"
 #include "Shared/TalliskPalette.h"
 #include "Views/Components/PaletteColors.h"
-#include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/App/AppTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "Platform/Http/HttpClient.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
-#include "tests/unit/app/AppTestSupport.h"
+#include "tests/unit/App/AppTestSupport.h"
 
 #include <QAbstractItemModelTester>
 

@@ -3,8 +3,8 @@
 #include "Shared/ServerSync/SyncDeletionStore.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
-#include "tests/unit/app/CategoryScreensFixture.h"
-#include "tests/unit/app/CrampedPreferences.h"
+#include "tests/unit/App/Categories/CategoryScreensFixture.h"
+#include "tests/unit/App/CrampedPreferences.h"
 
 #include <QAbstractItemModelTester>
 
