@@ -269,9 +269,9 @@ void BM_BudgetEffectPerDigit(benchmark::State& state)
     bool typed = false;
     for (auto _ : state) {
         if (typed)
-            model.deleteBackward();
+            model.keypad()->deleteBackward();
         else
-            model.typeDigit(7);
+            model.keypad()->typeDigit(7);
         typed = !typed;
         benchmark::DoNotOptimize(model.budgetEffect().data());
     }

@@ -31,6 +31,8 @@ BudgetEditorModel::BudgetEditorModel(QObject* parent)
       m_customCategories(queries().fetch(FetchDescriptor<CustomCategory>{{}, {SortKey{"createdAt", true}}}))
 {
     connect(&queries(), &ScreenQueries::changed, this, &BudgetEditorModel::updateFields);
+    m_keypad.setAccepting([this] { return !m_editingName.isEmpty(); });
+    connect(&m_keypad, &Keypad::typed, this, &BudgetEditorModel::typed);
 }
 
 BudgetEditorModel::~BudgetEditorModel() = default;
@@ -151,32 +153,14 @@ void BudgetEditorModel::setLimit(const QString& name, double value)
 void BudgetEditorModel::beginEditing(const QString& name)
 {
     m_editingName = name;
-    m_entry.show(limit(name));
+    m_keypad.entry().show(limit(name));
     Q_EMIT editingChanged();
 }
 
-void BudgetEditorModel::typeDigit(int digit)
+void BudgetEditorModel::typed()
 {
-    if (!m_editingName.isEmpty() && m_entry.typeDigit(digit)) {
-        setLimit(m_editingName, m_entry.value());
-        Q_EMIT editingChanged();
-    }
-}
-
-void BudgetEditorModel::typeSeparator()
-{
-    if (!m_editingName.isEmpty() && m_entry.typeSeparator()) {
-        setLimit(m_editingName, m_entry.value());
-        Q_EMIT editingChanged();
-    }
-}
-
-void BudgetEditorModel::deleteBackward()
-{
-    if (!m_editingName.isEmpty() && m_entry.deleteBackward()) {
-        setLimit(m_editingName, m_entry.value());
-        Q_EMIT editingChanged();
-    }
+    setLimit(m_editingName, m_keypad.entry().value());
+    Q_EMIT editingChanged();
 }
 
 bool BudgetEditorModel::removeJournaled(const std::shared_ptr<MonthlyBudget>& budget, Instant now)

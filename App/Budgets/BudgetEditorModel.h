@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/Budgets/BudgetLimitListModel.h"
-#include "App/ScreenKit/KeypadEntry.h"
+#include "App/ScreenKit/Keypad.h"
 #include "App/ScreenKit/ScreenModel.h"
 #include "Models/CustomCategory.h"
 #include "Models/FinanceCategory.h"
@@ -41,7 +41,8 @@ class BudgetEditorModel : public ScreenModel {
     // The field the keypad types into, and what it shows.
     Q_PROPERTY(QString editingName READ editingName NOTIFY editingChanged)
     Q_PROPERTY(QString editingText READ editingText NOTIFY editingChanged)
-    Q_PROPERTY(QString decimalSeparator READ decimalSeparator CONSTANT)
+    // Its keys type into the field being edited, and do nothing while none is.
+    Q_PROPERTY(Keypad* keypad READ keypad CONSTANT)
     // Why the last save could not do everything; empty after a full save.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 
@@ -53,8 +54,8 @@ public:
     void setMonthStart(const QDateTime& start);
     BudgetLimitListModel* fields() { return &m_fields; }
     const QString& editingName() const { return m_editingName; }
-    const QString& editingText() const { return m_entry.text(); }
-    QString decimalSeparator() const { return KeypadEntry::separator(); }
+    const QString& editingText() const { return m_keypad.entry().text(); }
+    Keypad* keypad() { return &m_keypad; }
     const QString& problem() const { return m_problem; }
 
     // The built-in expense categories in order, then the custom ones that are not income, oldest
@@ -69,11 +70,8 @@ public:
     // A negative value or one that is not a number is kept as 0.
     Q_INVOKABLE void setLimit(const QString& name, double value);
 
-    // The keypad: opens on a category's limit; the first key types a new one.
+    // The keypad opens on a category's limit; the first key types a new one.
     Q_INVOKABLE void beginEditing(const QString& name);
-    Q_INVOKABLE void typeDigit(int digit);
-    Q_INVOKABLE void typeSeparator();
-    Q_INVOKABLE void deleteBackward();
 
     // Writes the limits. False when a budget could not be deleted because its journal entry could
     // not be stored: that budget stays, `problem` says so, and the editor stays open.
@@ -90,6 +88,7 @@ protected:
     void storeAttached() override;
 
 private:
+    void typed();
     DateInterval month() const;
     // The budgets of the editor's month as the store holds them now.
     std::vector<std::shared_ptr<MonthlyBudget>> monthBudgets() const;
@@ -109,6 +108,6 @@ private:
     bool m_complete = false;
     BudgetLimitListModel m_fields;
     QString m_editingName;
-    KeypadEntry m_entry;
+    Keypad m_keypad;
     QString m_problem;
 };

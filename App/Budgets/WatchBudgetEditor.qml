@@ -88,13 +88,10 @@ WatchScrollPage {
 
     Component {
         id: keypad
-        WatchKeypadPage {
+        AmountKeypadPage {
+            keypad: editor.keypad
             title: editor.editingName
             text: editor.editingText
-            separator: editor.decimalSeparator
-            onDigit: (value) => editor.typeDigit(value)
-            onSeparatorTyped: editor.typeSeparator()
-            onDeleted: editor.deleteBackward()
         }
     }
 }

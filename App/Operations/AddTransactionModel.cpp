@@ -44,6 +44,7 @@ AddTransactionModel::AddTransactionModel(QObject* parent)
       }))
 {
     connect(&queries(), &ScreenQueries::changed, this, &AddTransactionModel::choicesChanged);
+    connect(&m_keypad, &Keypad::typed, this, &AddTransactionModel::amountTyped);
     connect(this, &AddTransactionModel::choicesChanged, this, &AddTransactionModel::updateChoiceModels);
     connect(this, &ScreenModel::contextChanged, this, &AddTransactionModel::choicesChanged);
     connect(this, &ScreenModel::accountStateChanged, this, &AddTransactionModel::choicesChanged);
@@ -75,7 +76,7 @@ void AddTransactionModel::resetForm()
     m_record.reset();
     m_kind = TransactionKind::expense;
     m_amount = 0;
-    m_entry.clear();
+    m_keypad.entry().clear();
     m_categoryName = FinanceCategory::expenseCategories().front().name;
     m_date = Clock::now();
     m_note.clear();
@@ -127,24 +128,20 @@ void AddTransactionModel::setKind(TransactionKind kind)
 void AddTransactionModel::setAmount(double amount)
 {
     m_amount = amount;
-    m_entry.continueFrom(amount);
+    m_keypad.entry().continueFrom(amount);
     Q_EMIT formChanged();
 }
 
-QString AddTransactionModel::decimalSeparator() const { return KeypadEntry::separator(); }
-
-void AddTransactionModel::amountTyped(bool changed)
+void AddTransactionModel::amountTyped()
 {
-    if (!changed)
-        return;
-    m_amount = m_entry.value();
+    m_amount = m_keypad.entry().value();
     Q_EMIT formChanged();
 }
 
 QString AddTransactionModel::amountDisplay() const
 {
-    const QString& text = m_entry.text();
-    const qsizetype at = text.indexOf(decimalSeparator());
+    const QString& text = m_keypad.entry().text();
+    const qsizetype at = text.indexOf(m_keypad.decimalSeparator());
     const QString whole = at < 0 ? text : text.left(at);
     if (whole.isEmpty())
         return text;
@@ -153,16 +150,10 @@ QString AddTransactionModel::amountDisplay() const
 
 QString AddTransactionModel::amountValue() const
 {
-    return m_entry.text().isEmpty() ? QString() : formattedCurrency(double(Money::cents(m_amount)) / 100.0, effectiveCurrency());
+    return m_keypad.entry().text().isEmpty() ? QString() : formattedCurrency(double(Money::cents(m_amount)) / 100.0, effectiveCurrency());
 }
 
 QString AddTransactionModel::amountPlaceholder() const { return formattedCurrency(0, effectiveCurrency()); }
-
-void AddTransactionModel::typeDigit(int digit) { amountTyped(m_entry.typeDigit(digit)); }
-
-void AddTransactionModel::typeSeparator() { amountTyped(m_entry.typeSeparator()); }
-
-void AddTransactionModel::deleteBackward() { amountTyped(m_entry.deleteBackward()); }
 
 void AddTransactionModel::setCategoryName(const QString& name)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/ScreenKit/ChoiceListModel.h"
-#include "App/ScreenKit/KeypadEntry.h"
+#include "App/ScreenKit/Keypad.h"
 #include "App/ScreenKit/ScreenModel.h"
 #include "Models/CustomCategory.h"
 #include "Models/FinanceAccount.h"
@@ -38,7 +38,8 @@ class AddTransactionModel : public ScreenModel {
     Q_PROPERTY(bool isIncome READ isIncome WRITE setIncome NOTIFY formChanged)
     Q_PROPERTY(QString amountText READ amountText NOTIFY formChanged)
     Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY formChanged)
-    Q_PROPERTY(QString decimalSeparator READ decimalSeparator NOTIFY formChanged)
+    // The keypad of the amount: digits, the locale's decimal separator, and deleting the last character.
+    Q_PROPERTY(Keypad* keypad READ keypad CONSTANT)
     // The typed amount with the locale's digit grouping, for the keypad's display.
     Q_PROPERTY(QString amountDisplay READ amountDisplay NOTIFY formChanged)
     // The amount as it will be saved, in the operation's currency; empty while nothing is typed.
@@ -100,10 +101,10 @@ public:
     void setKind(TransactionKind kind);
     bool isIncome() const { return m_kind == TransactionKind::income; }
     void setIncome(bool income) { setKind(income ? TransactionKind::income : TransactionKind::expense); }
-    const QString& amountText() const { return m_entry.text(); }
+    const QString& amountText() const { return m_keypad.entry().text(); }
     double amount() const { return m_amount; }
     void setAmount(double amount);
-    QString decimalSeparator() const;
+    Keypad* keypad() { return &m_keypad; }
     QString amountDisplay() const;
     QString amountValue() const;
     QString amountPlaceholder() const;
@@ -122,10 +123,6 @@ public:
     int daysAgo() const;
     QStringList monthNames() const;
 
-    // The keypad of the amount: digits, the locale's decimal separator, and deleting the last character.
-    Q_INVOKABLE void typeDigit(int digit);
-    Q_INVOKABLE void typeSeparator();
-    Q_INVOKABLE void deleteBackward();
     // The option at `index` of `accountChoices` or `categories`; nothing for an index out of range.
     Q_INVOKABLE void chooseAccount(int index);
     Q_INVOKABLE void chooseCategory(int index);
@@ -182,7 +179,7 @@ protected:
 private:
     void loadRecord();
     void resetForm();
-    void amountTyped(bool changed);
+    void amountTyped();
     void updateChoiceModels();
     std::optional<FinanceCategory> selectedCategory() const;
     void updateBudgetEffect();
@@ -197,7 +194,7 @@ private:
     DateInterval m_month{};
 
     TransactionKind m_kind = TransactionKind::expense;
-    KeypadEntry m_entry;
+    Keypad m_keypad;
     double m_amount = 0;
     QString m_categoryName;
     Instant m_date{};

@@ -205,14 +205,11 @@ WatchScrollPage {
 
     Component {
         id: keypad
-        WatchKeypadPage {
+        AmountKeypadPage {
+            keypad: form.keypad
             title: "Сумма"
             text: form.amountDisplay
             placeholder: form.amountPlaceholder
-            separator: form.decimalSeparator
-            onDigit: (value) => form.typeDigit(value)
-            onSeparatorTyped: form.typeSeparator()
-            onDeleted: form.deleteBackward()
         }
     }
 

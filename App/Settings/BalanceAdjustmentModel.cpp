@@ -24,6 +24,7 @@ BalanceAdjustmentModel::BalanceAdjustmentModel(QObject* parent)
           [](RecordContext& context) { return std::make_unique<LiveRows<TransferValues>>(context, TransferValues::reading()); }))
 {
     connect(&queries(), &ScreenQueries::changed, this, &BalanceAdjustmentModel::scheduleRefresh);
+    connect(&m_keypad, &Keypad::typed, this, &BalanceAdjustmentModel::typed);
     connect(this, &ScreenModel::contextChanged, this, &BalanceAdjustmentModel::scheduleRefresh);
     connect(this, &BalanceAdjustmentModel::totalChanged, this, &BalanceAdjustmentModel::formChanged);
     refresh();
@@ -66,29 +67,24 @@ void BalanceAdjustmentModel::setDesired(double desired)
 {
     m_desired = desired;
     m_negative = desired < 0;
-    m_entry.show(std::abs(desired));
+    m_keypad.entry().show(std::abs(desired));
     Q_EMIT formChanged();
 }
 
-QString BalanceAdjustmentModel::desiredText() const { return m_negative ? minusSign() + m_entry.text() : m_entry.text(); }
+QString BalanceAdjustmentModel::desiredText() const
+{
+    const QString& typed = m_keypad.entry().text();
+    return m_negative ? minusSign() + typed : typed;
+}
 
 QString BalanceAdjustmentModel::desiredValue() const { return formattedCurrency(m_desired, baseCode()); }
 
-QString BalanceAdjustmentModel::decimalSeparator() const { return KeypadEntry::separator(); }
-
-void BalanceAdjustmentModel::typed(bool changed)
+void BalanceAdjustmentModel::typed()
 {
-    if (!changed)
-        return;
-    m_desired = m_negative ? -m_entry.value() : m_entry.value();
+    const double value = m_keypad.entry().value();
+    m_desired = m_negative ? -value : value;
     Q_EMIT formChanged();
 }
-
-void BalanceAdjustmentModel::typeDigit(int digit) { typed(m_entry.typeDigit(digit)); }
-
-void BalanceAdjustmentModel::typeSeparator() { typed(m_entry.typeSeparator()); }
-
-void BalanceAdjustmentModel::deleteBackward() { typed(m_entry.deleteBackward()); }
 
 void BalanceAdjustmentModel::toggleSign()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/ScreenKit/KeypadEntry.h"
+#include "App/ScreenKit/Keypad.h"
 #include "App/ScreenKit/ScreenModel.h"
 #include "Models/TransactionValues.h"
 #include "Models/TransferValues.h"
@@ -27,7 +27,8 @@ class BalanceAdjustmentModel : public ScreenModel {
     // What the keypad shows: the typed amount in the locale's number format, "-" before a negative one.
     Q_PROPERTY(QString desiredText READ desiredText NOTIFY formChanged)
     Q_PROPERTY(QString desiredValue READ desiredValue NOTIFY formChanged)
-    Q_PROPERTY(QString decimalSeparator READ decimalSeparator CONSTANT)
+    // The keypad of the wanted total. The first key after the screen appeared starts a new amount.
+    Q_PROPERTY(Keypad* keypad READ keypad CONSTANT)
     Q_PROPERTY(bool showsDifference READ showsDifference NOTIFY formChanged)
     Q_PROPERTY(QString differenceText READ differenceText NOTIFY formChanged)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY formChanged)
@@ -49,7 +50,7 @@ public:
     void setDesired(double desired);
     QString desiredText() const;
     QString desiredValue() const;
-    QString decimalSeparator() const;
+    Keypad* keypad() { return &m_keypad; }
     const QString& note() const { return m_note; }
     void setNote(const QString& note);
 
@@ -61,10 +62,6 @@ public:
     // The screen appears: what the user has starts as the total, so there is no difference yet.
     Q_INVOKABLE void appear();
 
-    // The keypad. The first key after the screen appeared starts a new amount.
-    Q_INVOKABLE void typeDigit(int digit);
-    Q_INVOKABLE void typeSeparator();
-    Q_INVOKABLE void deleteBackward();
     Q_INVOKABLE void toggleSign();
 
     // Books the difference as one balance adjustment. False when there is none to book.
@@ -85,7 +82,7 @@ private:
     std::int64_t differenceCents() const;
     QString baseCode() const;
     // The keypad changed what it shows: the amount follows it.
-    void typed(bool changed);
+    void typed();
 
     ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
     ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
@@ -94,7 +91,7 @@ private:
 
     double m_desired = 0;
     // The keypad has no minus: the sign is kept beside what it typed.
-    KeypadEntry m_entry;
+    Keypad m_keypad;
     bool m_negative = false;
     QString m_note;
 };

@@ -98,13 +98,10 @@ WatchScrollPage {
 
     Component {
         id: keypad
-        WatchKeypadPage {
+        AmountKeypadPage {
+            keypad: adjustment.keypad
             title: "Фактически"
             text: adjustment.desiredText
-            separator: adjustment.decimalSeparator
-            onDigit: (value) => adjustment.typeDigit(value)
-            onSeparatorTyped: adjustment.typeSeparator()
-            onDeleted: adjustment.deleteBackward()
         }
     }
 }

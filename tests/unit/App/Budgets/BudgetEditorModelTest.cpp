@@ -257,29 +257,29 @@ TEST_F(BudgetEditorModelTest, TheKeypadTypesALimitWithTheLocalesSeparatorAndTwoD
 {
     addBudget(QStringLiteral("Дом"), 1200.5);
     auto editor = open(nullptr);
-    ASSERT_EQ(editor->decimalSeparator(), QStringLiteral(","));
+    ASSERT_EQ(editor->keypad()->decimalSeparator(), QStringLiteral(","));
 
     editor->beginEditing(QStringLiteral("Дом"));
     EXPECT_EQ(editor->editingText(), QStringLiteral("1200,5"));
     for (int digit : {7, 5})
-        editor->typeDigit(digit);
-    editor->typeSeparator();
-    editor->typeSeparator();
+        editor->keypad()->typeDigit(digit);
+    editor->keypad()->typeSeparator();
+    editor->keypad()->typeSeparator();
     for (int digit : {2, 5, 9})
-        editor->typeDigit(digit);
+        editor->keypad()->typeDigit(digit);
     EXPECT_EQ(editor->editingText(), QStringLiteral("75,25"));
     EXPECT_EQ(editor->limit(QStringLiteral("Дом")), 75.25);
     EXPECT_EQ(editor->fields()->fields()[2].valueText, QStringLiteral("75,25"));
 
-    editor->deleteBackward();
-    editor->deleteBackward();
-    editor->deleteBackward();
+    editor->keypad()->deleteBackward();
+    editor->keypad()->deleteBackward();
+    editor->keypad()->deleteBackward();
     EXPECT_EQ(editor->limit(QStringLiteral("Дом")), 75);
 
     editor->beginEditing(QStringLiteral("Транспорт"));
     EXPECT_EQ(editor->editingText(), QString());
-    editor->typeSeparator();
-    editor->typeDigit(5);
+    editor->keypad()->typeSeparator();
+    editor->keypad()->typeDigit(5);
     EXPECT_EQ(editor->editingText(), QStringLiteral("0,5"));
     EXPECT_EQ(editor->limit(QStringLiteral("Транспорт")), 0.5);
     EXPECT_EQ(editor->limit(QStringLiteral("Дом")), 75);

@@ -346,11 +346,11 @@ TEST_F(AddTransactionModelTest, TheKeypadFollowsTheLocalesDecimalSeparator)
         auto form = open(account());
         for (const char* key = step.keys; *key; ++key) {
             if (*key == '.')
-                form->typeSeparator();
+                form->keypad()->typeSeparator();
             else if (*key == '<')
-                form->deleteBackward();
+                form->keypad()->deleteBackward();
             else
-                form->typeDigit(*key - '0');
+                form->keypad()->typeDigit(*key - '0');
         }
         EXPECT_EQ(form->amountText(), QString::fromUtf8(step.text)) << step.keys;
         EXPECT_DOUBLE_EQ(form->amount(), step.amount) << step.keys;
@@ -370,9 +370,9 @@ TEST_F(AddTransactionModelTest, TheKeypadDisplayGroupsDigitsAsTheLocaleWrites)
         auto form = open(account());
         for (const char* key = step.keys; *key; ++key) {
             if (*key == '.')
-                form->typeSeparator();
+                form->keypad()->typeSeparator();
             else
-                form->typeDigit(*key - '0');
+                form->keypad()->typeDigit(*key - '0');
         }
         EXPECT_EQ(form->amountDisplay(), QString::fromUtf8(step.display)) << step.keys;
     }
@@ -492,11 +492,11 @@ TEST_F(BudgetEffectTest, AnEditedOperationCountsOnceAtItsNewAmount)
 
     EXPECT_EQ(form->budgetEffect(), remains("2 000 ₽", "5 000 ₽"));
 
-    form->deleteBackward();
+    form->keypad()->deleteBackward();
     EXPECT_EQ(form->budgetEffect(), remains("3 800 ₽", "5 000 ₽"));
-    form->typeDigit(5);
+    form->keypad()->typeDigit(5);
     EXPECT_EQ(form->budgetEffect(), remains("1 995 ₽", "5 000 ₽"));
-    form->typeDigit(0);
+    form->keypad()->typeDigit(0);
     EXPECT_EQ(form->budgetEffect(), exceeded("16 050 ₽"));
     EXPECT_TRUE(form->budgetEffectIsOver());
     EXPECT_EQ(changes.count(), 3);

@@ -255,27 +255,27 @@ TEST_F(BalanceAdjustmentModelTest, TheKeypadStartsANewAmountInTheLocalesFormat)
     auto screen = open<BalanceAdjustmentModel>(account());
 
     for (int digit : {1, 2})
-        screen->typeDigit(digit);
-    screen->typeSeparator();
+        screen->keypad()->typeDigit(digit);
+    screen->keypad()->typeSeparator();
     for (int digit : {5, 0, 9})
-        screen->typeDigit(digit);
+        screen->keypad()->typeDigit(digit);
     EXPECT_EQ(screen->desiredText(), QStringLiteral("12,50"));
     EXPECT_EQ(screen->desired(), 12.5);
     EXPECT_EQ(screen->desiredValue(), QStringLiteral("12,50\u00a0₽"));
 
     screen->toggleSign();
     EXPECT_EQ(screen->desired(), -12.5);
-    screen->deleteBackward();
-    screen->deleteBackward();
-    screen->deleteBackward();
+    screen->keypad()->deleteBackward();
+    screen->keypad()->deleteBackward();
+    screen->keypad()->deleteBackward();
     EXPECT_EQ(screen->desiredText(), QStringLiteral("-12"));
     EXPECT_EQ(screen->differenceText(), QStringLiteral("\u2212762,50\u00a0₽"));
 
     screen->appear();
     EXPECT_EQ(screen->desiredText(), QStringLiteral("750,5"));
     EXPECT_FALSE(screen->showsDifference());
-    screen->typeSeparator();
-    screen->typeDigit(7);
+    screen->keypad()->typeSeparator();
+    screen->keypad()->typeDigit(7);
     EXPECT_EQ(screen->desiredText(), QStringLiteral("0,7"));
 }
 
