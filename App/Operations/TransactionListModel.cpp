@@ -31,7 +31,9 @@ std::optional<QString> optionalText(const SqliteStatement& stmt, int column)
 
 } // namespace
 
-TransactionListModel::TransactionListModel(QObject* parent) : QAbstractListModel(parent)
+TransactionListModel::TransactionListModel(QObject* parent)
+    : QAbstractListModel(parent),
+      m_follower(this, {[this] { followStore(); }, [this] { followStore(); }, [this] { m_syncWatch.setClient(environment()->account()); }})
 {
     connect(&m_syncWatch, &SyncStateWatch::changed, this, &TransactionListModel::followSyncState);
 }
@@ -40,19 +42,8 @@ TransactionListModel::~TransactionListModel() = default;
 
 void TransactionListModel::setEnvironment(ScreenEnvironment* environment)
 {
-    if (environment == m_environment)
+    if (!m_follower.follow(environment))
         return;
-    for (const auto& connection : std::as_const(m_environmentConnections))
-        disconnect(connection);
-    m_environmentConnections.clear();
-    m_environment = environment;
-    if (environment) {
-        m_environmentConnections.append(connect(environment, &ScreenEnvironment::storeChanged, this, &TransactionListModel::followStore));
-        m_environmentConnections.append(
-            connect(environment, &ScreenEnvironment::currencyContextChanged, this, &TransactionListModel::followStore));
-        m_environmentConnections.append(
-            connect(environment, &ScreenEnvironment::accountChanged, this, [this] { m_syncWatch.setClient(m_environment->account()); }));
-    }
     m_syncWatch.setClient(environment ? environment->account() : nullptr);
     followStore();
     Q_EMIT environmentChanged();
@@ -62,7 +53,7 @@ void TransactionListModel::followStore()
 {
     disconnect(m_storeConnection);
     disconnect(m_currencyConnection);
-    if (LedgerStore* store = m_environment ? m_environment->store() : nullptr) {
+    if (LedgerStore* store = environment() ? environment()->store() : nullptr) {
         RecordContext& context = store->context();
         const quint64 bit = context.entityBit(FinanceTransaction::entityDescription());
         m_storeConnection = connect(&context, &RecordContext::objectsChanged, this, [this, bit](quint64 mask) {
@@ -70,7 +61,7 @@ void TransactionListModel::followStore()
                 storeChanged();
         });
     }
-    if (CurrencyContextProvider* provider = m_environment ? m_environment->currencyContext() : nullptr) {
+    if (CurrencyContextProvider* provider = environment() ? environment()->currencyContext() : nullptr) {
         // Amounts show in their currencies and with account names from the context.
         m_currencyConnection = connect(provider, &CurrencyContextProvider::contextChanged, this, [this] {
             if (m_count > 0)
@@ -133,7 +124,7 @@ void TransactionListModel::storeChanged()
     followSyncState();
     // When this turn's only change of operations is what was deleted here, the list already shows it.
     bool onlyRemovedHere = !m_removedHere.empty();
-    if (LedgerStore* store = m_environment ? m_environment->store() : nullptr) {
+    if (LedgerStore* store = environment() ? environment()->store() : nullptr) {
         const EntityDescription& entity = FinanceTransaction::entityDescription();
         for (const auto& record : store->context().recordsChangedThisTurn()) {
             if (!onlyRemovedHere)
@@ -161,7 +152,7 @@ void TransactionListModel::reload()
     m_search.reset();
     const int before = m_count;
     m_count = 0;
-    LedgerStore* store = m_environment ? m_environment->store() : nullptr;
+    LedgerStore* store = environment() ? environment()->store() : nullptr;
     if (store) {
         try {
             if (!m_searchText.isEmpty())
@@ -209,7 +200,7 @@ bool TransactionListModel::matches(std::string_view text)
 
 void TransactionListModel::scanForMatches(std::size_t wanted)
 {
-    LedgerStore* store = m_environment ? m_environment->store() : nullptr;
+    LedgerStore* store = environment() ? environment()->store() : nullptr;
     if (!store || !m_search || m_scanDone)
         return;
     SqliteStatement& scan = store->context().prepareRead(std::string("SELECT rowid, \"date\", \"categoryName\", \"note\"") + kTable
@@ -281,8 +272,8 @@ void TransactionListModel::setProblem(const QString& id, const QString& problem)
 bool TransactionListModel::remove(int index)
 {
     const Row* shown = row(index);
-    LedgerStore* store = m_environment ? m_environment->store() : nullptr;
-    ServerAccountStore* account = m_environment ? m_environment->account() : nullptr;
+    LedgerStore* store = environment() ? environment()->store() : nullptr;
+    ServerAccountStore* account = environment() ? environment()->account() : nullptr;
     if (!shown || !store || !account)
         return false;
     const QString shownID = shown->id.toString(QUuid::WithoutBraces);
@@ -399,7 +390,7 @@ std::vector<TransactionListModel::Row> TransactionListModel::readWithUnwritten(R
 TransactionListModel::Window TransactionListModel::loadWindow(int window) const
 {
     Window loaded;
-    LedgerStore* store = m_environment ? m_environment->store() : nullptr;
+    LedgerStore* store = environment() ? environment()->store() : nullptr;
     if (!store)
         return loaded;
     RecordContext& context = store->context();
@@ -478,7 +469,7 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
     if (!shown)
         return {};
     const CurrencyContext& context =
-        CurrencyContextProvider::contextOf(m_environment ? m_environment->currencyContext() : nullptr);
+        CurrencyContextProvider::contextOf(environment() ? environment()->currencyContext() : nullptr);
     switch (role) {
     case RecordIDRole: return shown->id.toString(QUuid::WithoutBraces);
     case Qt::DisplayRole:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/ScreenKit/EnvironmentFollower.h"
 #include "App/ScreenKit/ScreenEnvironment.h"
 #include "Platform/Instant.h"
 #include "Platform/LocalizedSearch.h"
@@ -9,7 +10,6 @@
 
 #include <QAbstractListModel>
 #include <QMetaObject>
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
@@ -67,7 +67,7 @@ public:
     explicit TransactionListModel(QObject* parent = nullptr);
     ~TransactionListModel() override;
 
-    ScreenEnvironment* environment() const { return m_environment; }
+    ScreenEnvironment* environment() const { return m_follower.environment(); }
     void setEnvironment(ScreenEnvironment* environment);
     const QString& kindFilter() const { return m_kindFilter; }
     void setKindFilter(const QString& kind);
@@ -147,8 +147,7 @@ private:
     std::string where(bool after) const;
     void bindKind(SqliteStatement& stmt) const;
 
-    QPointer<ScreenEnvironment> m_environment;
-    QList<QMetaObject::Connection> m_environmentConnections;
+    EnvironmentFollower m_follower;
     QMetaObject::Connection m_storeConnection;
     QMetaObject::Connection m_currencyConnection;
     QString m_kindFilter;

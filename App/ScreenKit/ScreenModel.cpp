@@ -1,6 +1,10 @@
 #include "App/ScreenKit/ScreenModel.h"
 
-ScreenModel::ScreenModel(QObject* parent) : QObject(parent) {}
+ScreenModel::ScreenModel(QObject* parent)
+    : QObject(parent),
+      m_follower(this, {[this] { followStore(); }, [this] { followCurrency(); }, [this] { followAccount(); }})
+{
+}
 
 ScreenModel::~ScreenModel() = default;
 
@@ -31,18 +35,8 @@ void ScreenModel::scheduleRefresh()
 
 void ScreenModel::setEnvironment(ScreenEnvironment* environment)
 {
-    if (environment == m_environment)
+    if (!m_follower.follow(environment))
         return;
-    for (const auto& connection : std::as_const(m_environmentConnections))
-        disconnect(connection);
-    m_environmentConnections.clear();
-    m_environment = environment;
-    if (environment) {
-        m_environmentConnections.append(connect(environment, &ScreenEnvironment::storeChanged, this, &ScreenModel::followStore));
-        m_environmentConnections.append(
-            connect(environment, &ScreenEnvironment::currencyContextChanged, this, &ScreenModel::followCurrency));
-        m_environmentConnections.append(connect(environment, &ScreenEnvironment::accountChanged, this, &ScreenModel::followAccount));
-    }
     followStore();
     followCurrency();
     followAccount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/ScreenKit/CurrencyContextProvider.h"
+#include "App/ScreenKit/EnvironmentFollower.h"
 #include "App/ScreenKit/LedgerStore.h"
 #include "App/ScreenKit/ScreenEnvironment.h"
 #include "App/ScreenKit/ScreenQueries.h"
@@ -8,7 +9,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,12 +27,12 @@ public:
     explicit ScreenModel(QObject* parent = nullptr);
     ~ScreenModel() override;
 
-    ScreenEnvironment* environment() const { return m_environment; }
+    ScreenEnvironment* environment() const { return m_follower.environment(); }
     void setEnvironment(ScreenEnvironment* environment);
 
-    LedgerStore* store() const { return m_environment ? m_environment->store() : nullptr; }
-    CurrencyContextProvider* currency() const { return m_environment ? m_environment->currencyContext() : nullptr; }
-    ServerAccountStore* account() const { return m_environment ? m_environment->account() : nullptr; }
+    LedgerStore* store() const { return environment() ? environment()->store() : nullptr; }
+    CurrencyContextProvider* currency() const { return environment() ? environment()->currencyContext() : nullptr; }
+    ServerAccountStore* account() const { return environment() ? environment()->account() : nullptr; }
 
     // The provider's context, or the default one while there is no provider.
     const CurrencyContext& context() const { return CurrencyContextProvider::contextOf(currency()); }
@@ -71,9 +71,8 @@ private:
     void followCurrency();
     void followAccount();
 
-    QPointer<ScreenEnvironment> m_environment;
+    EnvironmentFollower m_follower;
     ScreenQueries m_queries;
-    QList<QMetaObject::Connection> m_environmentConnections;
     QMetaObject::Connection m_currencyConnection;
     QList<QMetaObject::Connection> m_accountConnections;
     bool m_complete = true;
