@@ -14,7 +14,7 @@ WatchScrollPage {
 
     AccountsModel {
         id: accounts
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     WatchText {

@@ -15,7 +15,7 @@ WatchScrollPage {
 
     LedgersModel {
         id: ledgers
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
         active: page.Basic.StackView.status === Basic.StackView.Active
     }
 

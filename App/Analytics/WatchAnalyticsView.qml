@@ -13,7 +13,7 @@ WatchScrollPage {
 
     AnalyticsModel {
         id: analytics
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     // A label and its amount on one line; the amount shrinks, then wraps, before the label does.

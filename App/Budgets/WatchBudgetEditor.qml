@@ -24,7 +24,7 @@ WatchScrollPage {
 
     BudgetEditorModel {
         id: editor
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     Repeater {

@@ -17,7 +17,7 @@ WatchScrollPage {
 
     BudgetsModel {
         id: budgets
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     WatchText {

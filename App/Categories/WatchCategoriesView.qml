@@ -16,7 +16,7 @@ WatchScrollPage {
 
     CategoriesModel {
         id: categories
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     WatchText {

@@ -25,7 +25,7 @@ WatchScrollPage {
 
     CategoryEditorModel {
         id: editor
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     IconLabel {

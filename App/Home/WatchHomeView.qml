@@ -22,7 +22,7 @@ WatchScrollPage {
 
     HomeScreenModel {
         id: home
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
         active: page.Basic.StackView.status === Basic.StackView.Active
     }
 
@@ -82,7 +82,7 @@ WatchScrollPage {
     IconLabel {
         objectName: "storeProblem"
         visible: text !== ""
-        text: (page.environment as ScreenEnvironment)?.store?.problem ?? ""
+        text: home.screenEnvironment?.store?.problem ?? ""
         systemName: "exclamationmark.triangle"
         textStyle: "caption2"
         color: TalliskPalette.expense

@@ -37,7 +37,9 @@ class SqliteStatement;
 class TransactionListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ScreenEnvironment* environment READ environment WRITE setEnvironment NOTIFY environmentChanged)
+    // Set from QML as the page's environment; the app's pages are always handed a ScreenEnvironment.
+    Q_PROPERTY(PageEnvironment* environment READ environment WRITE setPageEnvironment NOTIFY environmentChanged)
+    Q_PROPERTY(ScreenEnvironment* screenEnvironment READ environment NOTIFY environmentChanged)
     // "" for every kind, "expense" or "income".
     Q_PROPERTY(QString kindFilter READ kindFilter WRITE setKindFilter NOTIFY kindFilterChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
@@ -69,6 +71,7 @@ public:
 
     ScreenEnvironment* environment() const { return m_follower.environment(); }
     void setEnvironment(ScreenEnvironment* environment);
+    void setPageEnvironment(PageEnvironment* environment) { setEnvironment(qobject_cast<ScreenEnvironment*>(environment)); }
     const QString& kindFilter() const { return m_kindFilter; }
     void setKindFilter(const QString& kind);
     const QString& searchText() const { return m_searchText; }

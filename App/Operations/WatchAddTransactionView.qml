@@ -37,7 +37,7 @@ WatchScrollPage {
 
     AddTransactionModel {
         id: form
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     Column {

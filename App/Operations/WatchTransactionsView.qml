@@ -21,7 +21,7 @@ WatchPage {
 
     TransactionListModel {
         id: operations
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     Basic.ScrollIndicator {

@@ -1,6 +1,6 @@
 #include "App/ScreenKit/ScreenEnvironment.h"
 
-ScreenEnvironment::ScreenEnvironment(QObject* parent) : QObject(parent) {}
+ScreenEnvironment::ScreenEnvironment(QObject* parent) : PageEnvironment(parent) {}
 
 ScreenEnvironment::~ScreenEnvironment() = default;
 

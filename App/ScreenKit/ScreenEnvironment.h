@@ -3,6 +3,7 @@
 #include "App/ScreenKit/CurrencyContextProvider.h"
 #include "App/ScreenKit/LedgerStore.h"
 #include "Shared/ServerSync/ServerAccountStore.h"
+#include "Views/Components/PageEnvironment.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +11,7 @@
 
 // What the root hands to every screen below it, and every screen hands to its model: the open
 // ledger's store, the shared currency context and the sync client.
-class ScreenEnvironment : public QObject {
+class ScreenEnvironment : public PageEnvironment {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(LedgerStore* store READ store WRITE setStore NOTIFY storeChanged)

@@ -21,7 +21,9 @@ class ScreenModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ANONYMOUS
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(ScreenEnvironment* environment READ environment WRITE setEnvironment NOTIFY environmentChanged)
+    // Set from QML as the page's environment; the app's pages are always handed a ScreenEnvironment.
+    Q_PROPERTY(PageEnvironment* environment READ environment WRITE setPageEnvironment NOTIFY environmentChanged)
+    Q_PROPERTY(ScreenEnvironment* screenEnvironment READ environment NOTIFY environmentChanged)
 
 public:
     explicit ScreenModel(QObject* parent = nullptr);
@@ -29,6 +31,7 @@ public:
 
     ScreenEnvironment* environment() const { return m_follower.environment(); }
     void setEnvironment(ScreenEnvironment* environment);
+    void setPageEnvironment(PageEnvironment* environment) { setEnvironment(qobject_cast<ScreenEnvironment*>(environment)); }
 
     LedgerStore* store() const { return environment() ? environment()->store() : nullptr; }
     CurrencyContextProvider* currency() const { return environment() ? environment()->currencyContext() : nullptr; }

@@ -58,7 +58,7 @@ WatchScrollPage {
 
     ServerAccountModel {
         id: account
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     WatchText {

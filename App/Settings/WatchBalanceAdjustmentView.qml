@@ -14,7 +14,7 @@ WatchScrollPage {
 
     BalanceAdjustmentModel {
         id: adjustment
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     FormRow {

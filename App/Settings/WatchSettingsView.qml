@@ -13,7 +13,7 @@ WatchScrollPage {
 
     SettingsModel {
         id: settings
-        environment: page.environment as ScreenEnvironment
+        environment: page.environment
     }
 
     FormRow {

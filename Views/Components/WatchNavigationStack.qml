@@ -7,7 +7,7 @@ import TalliskWatch.Components
 FocusScope {
     id: stack
 
-    property QtObject environment
+    property PageEnvironment environment
     // The first page, as a URL or Component; pushed once the stack exists.
     property var initialPage
     property var initialProperties: ({})

@@ -5,7 +5,7 @@ import TalliskWatch.Components
 FocusScope {
     property string title
     // What every screen below the root shares: the store, the currency context and the sync client.
-    property QtObject environment
+    property PageEnvironment environment
     // The WatchNavigationStack that shows this page: push(), pop(), presentSheet(), dismiss(). Untyped
     // because the stack's own type refers to this one.
     property var navigation

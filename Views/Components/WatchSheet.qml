@@ -6,7 +6,7 @@ import TalliskWatch.Components
 Rectangle {
     id: sheet
 
-    property QtObject environment
+    property PageEnvironment environment
     property Item presenter
     property var page
     property var pageProperties: ({})

@@ -1,0 +1,5 @@
+#include "Views/Components/PageEnvironment.h"
+
+PageEnvironment::PageEnvironment(QObject* parent) : QObject(parent) {}
+
+PageEnvironment::~PageEnvironment() = default;
