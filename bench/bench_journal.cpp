@@ -3,8 +3,8 @@
 // file and makes the next read decode it from the stored bytes, as the first pull after start would.
 #include "Platform/Preferences.h"
 #include "Shared/LedgerSelection.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
-#include "Shared/ServerSync/SyncJournalWriter.h"
+#include "Shared/ServerSync/Journal/SyncDeletionStore.h"
+#include "Shared/ServerSync/Journal/SyncJournalWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
 #include "Platform/UuidText.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
-#include "Shared/ServerSync/SyncJournalWriter.h"
+#include "Shared/ServerSync/Journal/SyncDeletionStore.h"
+#include "Shared/ServerSync/Journal/SyncJournalWriter.h"
 
 #include <QLoggingCategory>
 

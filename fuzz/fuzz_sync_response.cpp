@@ -4,9 +4,9 @@
 // The bytes are parsed once and the tree is handed to every reader, as the sync run does; parsing
 // them again per reader only repeated the same work and made the target too slow to matter; the
 // one exception is the pull's own reader, which reads the text itself.
-#include "Shared/ServerSync/ServerCoding.h"
-#include "Shared/ServerSync/SyncDocuments.h"
-#include "Shared/ServerSync/SyncPayloads.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
+#include "Shared/ServerSync/Wire/SyncDocuments.h"
+#include "Shared/ServerSync/Wire/SyncPayloads.h"
 
 #include <nlohmann/json.hpp>
 

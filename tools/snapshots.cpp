@@ -27,9 +27,9 @@
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
 #include "Shared/LedgerSelection.h"
-#include "Shared/ServerSync/KeychainStore.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
-#include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/ServerSync/Account/KeychainStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
 #include "Shared/TalliskModelContainer.h"
 #include "tools/DemoLedger.h"
 

@@ -2,7 +2,7 @@
 
 #include "App/ScreenKit/ChoiceListModel.h"
 #include "App/ScreenKit/ScreenModel.h"
-#include "Shared/ServerSync/AccountDocuments.h"
+#include "Shared/ServerSync/Wire/AccountDocuments.h"
 
 #include <QCoroTask>
 #include <QString>

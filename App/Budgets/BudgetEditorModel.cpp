@@ -1,7 +1,7 @@
 #include "App/Budgets/BudgetEditorModel.h"
 
 #include "Platform/DeviceLocale.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 #include "Utilities/FinanceMonth.h"
 #include "Utilities/Money.h"
 #include "Views/Components/PaletteColors.h"

@@ -1,7 +1,7 @@
 #include "App/Categories/CategoriesModel.h"
 
 #include "Models/MonthlyBudget.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 #include "Views/Components/PaletteColors.h"
 
 CategoriesModel::CategoriesModel(QObject* parent)

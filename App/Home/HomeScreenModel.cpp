@@ -4,7 +4,7 @@
 #include "Models/CustomCategory.h"
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/FinanceMonth.h"

@@ -1,6 +1,6 @@
 #include "App/Home/SyncStatusLine.h"
 
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 SyncStatusLine SyncStatusLine::of(const ServerAccountStore* client, std::int64_t pending, Instant now)
 {

@@ -3,7 +3,7 @@
 #include "App/ScreenKit/TransactionTint.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/Sqlite.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 #include "Utilities/SignedAmount.h"
 #include "Views/Components/PaletteColors.h"
 

@@ -5,8 +5,8 @@
 #include "Platform/Instant.h"
 #include "Platform/LocalizedSearch.h"
 #include "Platform/RecordStore/Record.h"
-#include "Shared/ServerSync/SyncStateWatch.h"
-#include "Shared/ServerSync/UnsentChanges.h"
+#include "Shared/ServerSync/Run/SyncStateWatch.h"
+#include "Shared/ServerSync/Run/UnsentChanges.h"
 
 #include <QAbstractListModel>
 #include <QMetaObject>

@@ -2,7 +2,7 @@
 
 #include "Shared/AppTheme.h"
 #include "Shared/LedgerSelection.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 TalliskWatchApp::TalliskWatchApp(Preferences& preferences, ServerAccountStore& account, QObject* parent)
     : QObject(parent), m_account(account), m_scope(preferences), m_appTheme(preferences)

@@ -3,7 +3,7 @@
 #include "App/ScreenKit/LedgerStore.h"
 #include "App/ScreenKit/PreferenceValue.h"
 #include "Shared/LedgerContainers.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 #include <QObject>
 #include <QString>

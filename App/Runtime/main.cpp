@@ -1,7 +1,7 @@
 #include "App/Runtime/AppSetup.h"
 #include "App/Runtime/TalliskWatchApp.h"
 #include "Platform/Preferences.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -2,7 +2,7 @@
 
 #include "App/ScreenKit/CurrencyContextProvider.h"
 #include "App/ScreenKit/LedgerStore.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 #include "Views/Components/PageEnvironment.h"
 
 #include <QObject>

@@ -5,7 +5,7 @@
 #include "App/ScreenKit/LedgerStore.h"
 #include "App/ScreenKit/ScreenEnvironment.h"
 #include "App/ScreenKit/ScreenQueries.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 #include <QList>
 #include <QObject>

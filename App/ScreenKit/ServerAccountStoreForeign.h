@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

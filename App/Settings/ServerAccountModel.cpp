@@ -5,7 +5,7 @@
 #include "Platform/DeviceLocale.h"
 #include "Platform/Graphemes.h"
 #include "Platform/Preferences.h"
-#include "Shared/ServerSync/ServerPaths.h"
+#include "Shared/ServerSync/Wire/ServerPaths.h"
 
 #include <QDateTime>
 

@@ -19,7 +19,7 @@
 #include "Platform/Preferences.h"
 #include "Shared/LedgerContainers.h"
 #include "Shared/LedgerSelection.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 #include "Shared/TalliskModelContainer.h"
 #include "tests/support/TestSandbox.h"
 

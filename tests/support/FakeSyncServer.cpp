@@ -1,7 +1,7 @@
 #include "tests/support/FakeSyncServer.h"
 
-#include "Shared/ServerSync/AccountDocuments.h"
-#include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/ServerSync/Wire/AccountDocuments.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shared/ServerSync/SyncDocuments.h"
+#include "Shared/ServerSync/Wire/SyncDocuments.h"
 #include "tests/support/FakeTalliskServer.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Instant.h"
-#include "Shared/ServerSync/AccountDocuments.h"
+#include "Shared/ServerSync/Wire/AccountDocuments.h"
 
 #include <QCoroTask>
 #include <QEventLoop>

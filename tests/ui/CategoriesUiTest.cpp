@@ -1,6 +1,6 @@
 #include "Models/CustomCategory.h"
 #include "Models/MonthlyBudget.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 #include "tests/ui/AppWindowFixture.h"
 #include "tests/unit/App/CrampedPreferences.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Platform/Http/HttpClient.h"
-#include "Shared/ServerSync/KeychainStore.h"
-#include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/ServerSync/Account/KeychainStore.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/ui/AppWindowFixture.h"
 

@@ -1,8 +1,8 @@
 #include "Models/CustomCategory.h"
 #include "Models/FinanceCategory.h"
 #include "Platform/RecordStore/FetchDescriptor.h"
-#include "Shared/ServerSync/KeychainStore.h"
-#include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/ServerSync/Account/KeychainStore.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
 #include "tests/ui/AppWindowFixture.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "Platform/KeychainBackend.h"
 #include "Platform/Preferences.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 #include "tests/support/FakeTalliskServer.h"
 #include "tests/support/SyncTestSupport.h"
 

@@ -5,9 +5,9 @@
 #include "Models/FinanceTransaction.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
-#include "Shared/ServerSync/KeychainStore.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
-#include "Shared/ServerSync/ServerCoding.h"
+#include "Shared/ServerSync/Account/KeychainStore.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
 #include "Shared/TalliskModelContainer.h"
 #include "tests/support/StoreFixtures.h"
 

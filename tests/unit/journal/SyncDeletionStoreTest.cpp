@@ -2,8 +2,8 @@
 #include "Platform/Sqlite.h"
 #include "Platform/UuidText.h"
 #include "Shared/LedgerSelection.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
-#include "Shared/ServerSync/SyncJournalWriter.h"
+#include "Shared/ServerSync/Journal/SyncDeletionStore.h"
+#include "Shared/ServerSync/Journal/SyncJournalWriter.h"
 #include "tests/support/QtPrinters.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "Platform/KeychainInMemory.h"
-#include "Shared/ServerSync/KeychainStore.h"
-#include "Shared/ServerSync/ServerSyncError.h"
+#include "Shared/ServerSync/Account/KeychainStore.h"
+#include "Shared/ServerSync/Account/ServerSyncError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Shared/ServerSync/PlainJsonScanner.h"
+#include "Shared/ServerSync/Wire/PlainJsonScanner.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
-#include "Shared/ServerSync/ServerCoding.h"
-#include "Shared/ServerSync/SyncPayloads.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
+#include "Shared/ServerSync/Wire/SyncPayloads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The request layer on its own, with a plain owner in place of the account.
 #include "Platform/Http/HttpClient.h"
-#include "Shared/ServerSync/ServerRequests.h"
+#include "Shared/ServerSync/Account/ServerRequests.h"
 #include "tests/support/FakeTalliskServer.h"
 #include "tests/support/SyncTestSupport.h"
 

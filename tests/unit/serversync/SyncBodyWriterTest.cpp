@@ -1,6 +1,6 @@
-#include "Shared/ServerSync/ServerCoding.h"
-#include "Shared/ServerSync/SyncBodyWriter.h"
-#include "Shared/ServerSync/SyncPayloads.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
+#include "Shared/ServerSync/Wire/SyncBodyWriter.h"
+#include "Shared/ServerSync/Wire/SyncPayloads.h"
 
 #include <nlohmann/json.hpp>
 

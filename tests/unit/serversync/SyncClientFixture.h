@@ -3,8 +3,8 @@
 #include "Platform/Http/HttpClient.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
-#include "Shared/ServerSync/ServerAccountStore.h"
-#include "Shared/ServerSync/SyncDocuments.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
+#include "Shared/ServerSync/Wire/SyncDocuments.h"
 #include "tests/support/FakeTalliskServer.h"
 #include "tests/support/SyncTestSupport.h"
 

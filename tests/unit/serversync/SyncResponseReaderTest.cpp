@@ -1,6 +1,6 @@
-#include "Shared/ServerSync/ServerCoding.h"
-#include "Shared/ServerSync/SyncDocuments.h"
-#include "Shared/ServerSync/SyncResponseReader.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
+#include "Shared/ServerSync/Wire/SyncDocuments.h"
+#include "Shared/ServerSync/Wire/SyncResponseReader.h"
 
 #include <nlohmann/json.hpp>
 

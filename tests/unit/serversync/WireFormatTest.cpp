@@ -1,7 +1,7 @@
-#include "Shared/ServerSync/AccountDocuments.h"
-#include "Shared/ServerSync/ServerCoding.h"
-#include "Shared/ServerSync/SyncDocuments.h"
-#include "Shared/ServerSync/SyncPayloads.h"
+#include "Shared/ServerSync/Wire/AccountDocuments.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
+#include "Shared/ServerSync/Wire/SyncDocuments.h"
+#include "Shared/ServerSync/Wire/SyncPayloads.h"
 
 #include <gtest/gtest.h>
 

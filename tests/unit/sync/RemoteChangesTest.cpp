@@ -8,10 +8,10 @@
 #include "Models/SyncTombstone.h"
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
-#include "Shared/ServerSync/RemoteChanges.h"
-#include "Shared/ServerSync/SyncTombstones.h"
-#include "Shared/ServerSync/ServerCoding.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/Run/RemoteChanges.h"
+#include "Shared/ServerSync/Journal/SyncTombstones.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
+#include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 #include "tests/support/StoreFixtures.h"
 
 #include <gtest/gtest.h>

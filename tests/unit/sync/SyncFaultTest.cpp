@@ -1,4 +1,4 @@
-#include "Shared/ServerSync/SyncPayloads.h"
+#include "Shared/ServerSync/Wire/SyncPayloads.h"
 #include "tests/unit/sync/SyncRunFixture.h"
 
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 #include "App/Categories/CategoriesModel.h"
 #include "Platform/Http/HttpClient.h"
-#include "Shared/ServerSync/SyncDeletionStore.h"
+#include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
 #include "tests/unit/App/Categories/CategoryScreensFixture.h"

@@ -3,7 +3,7 @@
 #include "Platform/DeviceLocale.h"
 #include "Platform/Http/HttpClient.h"
 #include "Shared/LedgerSelection.h"
-#include "Shared/ServerSync/ServerPaths.h"
+#include "Shared/ServerSync/Wire/ServerPaths.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/FakeTalliskServer.h"
 #include "tests/support/SyncTestSupport.h"

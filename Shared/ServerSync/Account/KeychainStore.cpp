@@ -1,0 +1,23 @@
+#include "Shared/ServerSync/Account/KeychainStore.h"
+
+#include "Shared/ServerSync/Account/ServerSyncError.h"
+#include "Shared/ServerSync/SyncLogging.h"
+
+std::optional<QByteArray> KeychainStore::read(const QString& account) const
+{
+    return m_backend->read(service, account);
+}
+
+void KeychainStore::write(const QByteArray& data, const QString& key) const
+{
+    m_backend->remove(service, key);
+    if (!m_backend->add(service, key, data)) {
+        qCWarning(keychainLog) << "The keychain refused the item" << key;
+        throw ServerSyncError::response(QStringLiteral("Не удалось сохранить сессию в Keychain."));
+    }
+}
+
+void KeychainStore::remove(const QString& account) const
+{
+    m_backend->remove(service, account);
+}

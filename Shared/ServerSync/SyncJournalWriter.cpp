@@ -1,9 +1,0 @@
-#include "Shared/ServerSync/SyncJournalWriter.h"
-
-SyncJournalWriter::Encoded SyncJournalWriter::encode(const std::vector<SyncDeletionRecord>& records)
-{
-    SyncJournalWriter writer(records.size());
-    for (const SyncDeletionRecord& r : records)
-        writer.entry(r);
-    return writer.finish();
-}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Platform/Instant.h"
+#include "Shared/ServerSync/Wire/WireJson.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+// One change of one record, in either direction. The payload is held as the UTF-8 JSON text of
+// its value, so payloads of any shape pass through untouched; on the wire it is a nested value.
+struct SyncChange {
+    QString entity;
+    QString id;
+    bool deleted = false;
+    Instant updatedAt{};
+    // Set by the server; changes built on the watch leave them out.
+    std::optional<qint64> version;
+    std::optional<qint64> sequence;
+    // A present JSON null is kept as the text "null"; a missing key is absent.
+    std::optional<QByteArray> payload;
+    // For a change read from a response: the payload's value as parsed there, every number a double
+    // as in `payload`, so that readers need not parse the text again. Not part of the change's value.
+    std::shared_ptr<const WireJson> payloadTree;
+
+    static SyncChange fromJson(const WireJson& json);
+    // Throws EncodingError when the payload bytes are not JSON.
+    WireJson toJson() const;
+    bool operator==(const SyncChange& other) const
+    {
+        return std::tie(entity, id, deleted, updatedAt, version, sequence, payload) ==
+               std::tie(other.entity, other.id, other.deleted, other.updatedAt, other.version, other.sequence, other.payload);
+    }
+};
+
+// Body of every sync call; all four keys are always written.
+struct SyncRequest {
+    qint64 cursor = 0;
+    QString deviceId;
+    std::vector<SyncChange> changes;
+    bool pull = false;
+
+    static SyncRequest fromJson(const WireJson& json);
+    WireJson toJson() const;
+    bool operator==(const SyncRequest&) const = default;
+};
+
+struct SyncResponse {
+    qint64 cursor = 0;
+    std::vector<SyncChange> changes;
+    Instant serverTime{};
+    // Absent and false are told apart.
+    std::optional<bool> hasMore;
+
+    static SyncResponse fromJson(const WireJson& json);
+    // The response text as the pull reads it: each change keeps its payload's tree beside the text.
+    // Throws DecodingError as decoding does.
+    static SyncResponse read(const QByteArray& bytes);
+    WireJson toJson() const;
+    bool operator==(const SyncResponse&) const = default;
+};
