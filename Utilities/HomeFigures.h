@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Models/TransactionValues.h"
-#include "Models/TransferValues.h"
 #include "Platform/DateInterval.h"
 #include "Utilities/CurrencyContext.h"
 #include "Utilities/FinancePeriodSummary.h"
 #include "Utilities/MoneyTotal.h"
+#include "Utilities/TransactionValues.h"
+#include "Utilities/TransferValues.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "Models/TransactionValues.h"
-#include "Models/TransferValues.h"
 #include "Utilities/FinanceCalculations.h"
+#include "Utilities/TransactionValues.h"
+#include "Utilities/TransferValues.h"
 #include "bench/support/MoneyBenchData.h"
 
 #include <benchmark/benchmark.h>

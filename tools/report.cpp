@@ -9,8 +9,6 @@
 #include "Models/ExchangeRate.h"
 #include "Models/FinanceAccount.h"
 #include "Models/SyncRecord.h"
-#include "Models/TransactionValues.h"
-#include "Models/TransferValues.h"
 #include "Platform/AppVersion.h"
 #include "Platform/Calendar.h"
 #include "Platform/CurrencyCodes.h"
@@ -20,6 +18,8 @@
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/TextCase.h"
+#include "Utilities/TransactionValues.h"
+#include "Utilities/TransferValues.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

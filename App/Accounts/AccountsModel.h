@@ -3,11 +3,11 @@
 #include "App/Accounts/BalanceRowListModel.h"
 #include "App/ScreenKit/ScreenModel.h"
 #include "Models/FinanceAccount.h"
-#include "Models/TransactionValues.h"
-#include "Models/TransferValues.h"
 #include "Platform/RecordStore/LiveQuery.h"
 #include "Platform/RecordStore/LiveRows.h"
 #include "Utilities/MoneyTotal.h"
+#include "Utilities/TransactionValues.h"
+#include "Utilities/TransferValues.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>

@@ -3,7 +3,7 @@
 #include "App/Analytics/SpendingListModel.h"
 #include "App/Analytics/WatchAnalyticsPeriod.h"
 #include "App/ScreenKit/ScreenModel.h"
-#include "Models/SpendingValues.h"
+#include "Utilities/SpendingValues.h"
 #include "Platform/RecordStore/LiveRows.h"
 #include "Utilities/CategorySpending.h"
 #include "Utilities/FinancePeriodSummary.h"

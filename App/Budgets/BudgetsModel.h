@@ -3,10 +3,10 @@
 #include "App/Budgets/BudgetListModel.h"
 #include "App/ScreenKit/ScreenModel.h"
 #include "Models/MonthlyBudget.h"
-#include "Models/SpendingValues.h"
 #include "Platform/DateInterval.h"
 #include "Platform/RecordStore/LiveQuery.h"
 #include "Platform/RecordStore/LiveRows.h"
+#include "Utilities/SpendingValues.h"
 
 #include <QDateTime>
 #include <QtQml/qqmlregistration.h>

@@ -2,8 +2,8 @@
 
 #include "App/ScreenKit/Keypad.h"
 #include "App/ScreenKit/ScreenModel.h"
-#include "Models/TransactionValues.h"
-#include "Models/TransferValues.h"
+#include "Utilities/TransactionValues.h"
+#include "Utilities/TransferValues.h"
 #include "Platform/RecordStore/LiveRows.h"
 
 #include <QString>

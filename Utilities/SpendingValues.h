@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/TransactionValues.h"
+#include "Utilities/TransactionValues.h"
 
 #include <QString>
 

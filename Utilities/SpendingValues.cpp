@@ -1,4 +1,4 @@
-#include "Models/SpendingValues.h"
+#include "Utilities/SpendingValues.h"
 
 #include "Models/FinanceTransaction.h"
 

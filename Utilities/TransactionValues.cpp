@@ -1,4 +1,4 @@
-#include "Models/TransactionValues.h"
+#include "Utilities/TransactionValues.h"
 
 #include "Models/FinanceTransaction.h"
 #include "Utilities/Money.h"

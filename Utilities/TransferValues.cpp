@@ -1,4 +1,4 @@
-#include "Models/TransferValues.h"
+#include "Utilities/TransferValues.h"
 
 #include "Models/FinanceTransfer.h"
 
