@@ -171,13 +171,26 @@ QByteArray SqliteStatement::blob(int column) const
 
 SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
 
+SqliteTransaction SqliteTransaction::continuing(SqliteDatabase& db)
+{
+    if (db.inTransaction())
+        return SqliteTransaction(db, Continuing{});
+    return SqliteTransaction(db);
+}
+
 SqliteTransaction::~SqliteTransaction()
 {
-    if (!m_done && m_db.inTransaction()) {
-        try {
-            m_db.exec("ROLLBACK");
-        } catch (...) {
-        }
+    if (!m_done)
+        rollbackOpen(m_db);
+}
+
+void SqliteTransaction::rollbackOpen(SqliteDatabase& db)
+{
+    if (!db.inTransaction())
+        return;
+    try {
+        db.exec("ROLLBACK");
+    } catch (...) {
     }
 }
 

@@ -105,10 +105,24 @@ private:
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(SqliteDatabase& db);
+    // Takes charge of the transaction open on `db`, or begins one when none is: for writes that
+    // join earlier ones not committed yet. Leaving the scope by an exception rolls back all of them.
+    static SqliteTransaction continuing(SqliteDatabase& db);
     ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction&) = delete;
+    SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+
     void commit();
+    // Leaves the transaction open as it is, for a later one on this connection to commit or undo.
+    void keepOpen() { m_done = true; }
+    // Undoes the transaction open on `db`, if any. A failing ROLLBACK is not reported: it happens
+    // while a failure is being handled already.
+    static void rollbackOpen(SqliteDatabase& db);
 
 private:
+    struct Continuing {};
+    SqliteTransaction(SqliteDatabase& db, Continuing) : m_db(db) {}
+
     SqliteDatabase& m_db;
     bool m_done = false;
 };

@@ -1,6 +1,7 @@
 #include "Platform/RecordStore/RecordContext.h"
 
 #include "Platform/LocalizedCollation.h"
+#include "Platform/RecordStore/Predicate.h"
 #include "Platform/Sqlite.h"
 
 #include <sqlite3.h>
@@ -287,8 +288,8 @@ void RecordContext::flush()
     if (m_pending.empty())
         return;
     try {
-        if (!m_db.inTransaction())
-            m_db.exec("BEGIN IMMEDIATE");
+        // Joins what earlier flushes wrote and left open; save() commits them together.
+        SqliteTransaction transaction = SqliteTransaction::continuing(m_db);
         // Taken out first: a record changed again while being written is queued anew.
         std::vector<std::shared_ptr<Record>> pending;
         pending.swap(m_pending);
@@ -330,6 +331,7 @@ void RecordContext::flush()
                 throw;
             }
         }
+        transaction.keepOpen();
     } catch (const std::exception& error) {
         rollbackAndRestore();
         throw failure(error);
@@ -338,12 +340,7 @@ void RecordContext::flush()
 
 void RecordContext::rollbackAndRestore()
 {
-    if (m_db.inTransaction()) {
-        try {
-            m_db.exec("ROLLBACK");
-        } catch (...) {
-        }
-    }
+    SqliteTransaction::rollbackOpen(m_db);
     // Everything written in the lost transaction is pending again, so nothing the user did is lost.
     for (auto it = m_transactionLog.rbegin(); it != m_transactionLog.rend(); ++it) {
         auto& record = it->record;
@@ -418,11 +415,13 @@ void RecordContext::save()
     try {
         flush();
         if (m_db.inTransaction()) {
+            SqliteTransaction transaction = SqliteTransaction::continuing(m_db);
             try {
-                m_db.exec("COMMIT");
+                transaction.commit();
             } catch (const std::exception& error) {
                 // When SQLite keeps the transaction (busy, or a full disk it undid one step of), the
                 // changes stay written in it and fetches keep seeing them; otherwise they are pending again.
+                transaction.keepOpen();
                 if (!m_db.inTransaction())
                     rollbackAndRestore();
                 throw failure(error);
@@ -439,110 +438,6 @@ void RecordContext::save()
 }
 
 namespace {
-
-const char* sqlOperator(Condition::Op op)
-{
-    switch (op) {
-    case Condition::Op::Equal: return " = ?";
-    case Condition::Op::NotEqual: return " != ?";
-    case Condition::Op::Less: return " < ?";
-    case Condition::Op::LessOrEqual: return " <= ?";
-    case Condition::Op::Greater: return " > ?";
-    case Condition::Op::GreaterOrEqual: return " >= ?";
-    case Condition::Op::RowAfter:
-    case Condition::Op::In: break;
-    }
-    return " = ?";
-}
-
-// The SQL is assembled only from the schema's own column names; every value is bound.
-std::string whereClause(const EntityDescription& entity, const std::vector<Condition>& predicate)
-{
-    std::string sql;
-    for (const Condition& condition : predicate) {
-        sql += sql.empty() ? " WHERE " : " AND ";
-        if (condition.op == Condition::Op::RowAfter) {
-            if (condition.rowColumns.empty() || condition.rowColumns.size() != condition.rowValues.size())
-                throw std::logic_error("a row comparison needs one value per column");
-            std::string columns, marks;
-            for (const std::string& column : condition.rowColumns) {
-                entity.columnIndex(column);
-                columns += (columns.empty() ? "\"" : ", \"") + column + "\"";
-                marks += marks.empty() ? "?" : ", ?";
-            }
-            sql += "(" + columns + ") > (" + marks + ")";
-            continue;
-        }
-        entity.columnIndex(condition.column);
-        if (condition.op == Condition::Op::In) {
-            std::string marks;
-            for (size_t i = 0; i < condition.rowValues.size(); ++i)
-                marks += marks.empty() ? "?" : ", ?";
-            sql += "\"" + condition.column + "\" IN (" + marks + ")";
-            continue;
-        }
-        sql += "\"" + condition.column + "\"" + sqlOperator(condition.op);
-    }
-    return sql;
-}
-
-int bindPredicate(SqliteStatement& stmt, const std::vector<Condition>& predicate, int parameter = 1)
-{
-    for (const Condition& condition : predicate) {
-        if (condition.op == Condition::Op::RowAfter || condition.op == Condition::Op::In) {
-            for (const SqlValue& value : condition.rowValues)
-                bindSqlValue(stmt, parameter++, value);
-        } else {
-            bindSqlValue(stmt, parameter++, condition.value);
-        }
-    }
-    return parameter;
-}
-
-// The predicate evaluated on a record's values in memory, as SQLite would: a comparison with NULL is never true.
-bool matches(const EntityDescription& entity, const Record& record, const std::vector<Condition>& predicate)
-{
-    const auto isNull = [](const SqlValue& v) { return std::holds_alternative<std::monostate>(v); };
-    for (const Condition& condition : predicate) {
-        if (condition.op == Condition::Op::RowAfter) {
-            int order = 0;
-            for (size_t i = 0; i < condition.rowColumns.size() && order == 0; ++i) {
-                const SqlValue value = entity.columnValue(record, entity.columnIndex(condition.rowColumns[i]));
-                if (isNull(value) || isNull(condition.rowValues[i]))
-                    return false;
-                order = compareSqlValues(value, condition.rowValues[i]);
-            }
-            if (order <= 0)
-                return false;
-            continue;
-        }
-        const SqlValue value = entity.columnValue(record, entity.columnIndex(condition.column));
-        if (condition.op == Condition::Op::In) {
-            if (isNull(value) || std::none_of(condition.rowValues.begin(), condition.rowValues.end(), [&](const SqlValue& listed) {
-                    return !isNull(listed) && compareSqlValues(value, listed) == 0;
-                }))
-                return false;
-            continue;
-        }
-        if (isNull(value) || isNull(condition.value))
-            return false;
-        const int order = compareSqlValues(value, condition.value);
-        bool holds = false;
-        switch (condition.op) {
-        case Condition::Op::Equal: holds = order == 0; break;
-        case Condition::Op::NotEqual: holds = order != 0; break;
-        case Condition::Op::Less: holds = order < 0; break;
-        case Condition::Op::LessOrEqual: holds = order <= 0; break;
-        case Condition::Op::Greater: holds = order > 0; break;
-        case Condition::Op::GreaterOrEqual: holds = order >= 0; break;
-        case Condition::Op::RowAfter:
-        case Condition::Op::In: break;
-        }
-        if (!holds)
-            return false;
-    }
-    return true;
-}
 
 // The SQL order of two records: the sort keys, then rows in insertion order, records not written yet last.
 bool comesBefore(const EntityDescription& entity, const std::vector<SortKey>& sort, const Record& a, const Record& b)
@@ -596,7 +491,7 @@ std::vector<std::shared_ptr<Record>> RecordContext::withPendingChanges(const Ent
     std::vector<std::shared_ptr<Record>> result = queryStore(entity, predicate, sort, std::nullopt, 0);
     std::erase_if(result, [](const std::shared_ptr<Record>& r) { return r->m_deleted || r->m_pending; });
     for (const auto& record : m_pending)
-        if (&record->entity() == &entity && !record->m_deleted && matches(entity, *record, predicate))
+        if (&record->entity() == &entity && !record->m_deleted && Predicate::matches(entity, *record, predicate))
             result.push_back(record);
     std::stable_sort(result.begin(), result.end(),
                      [&](const std::shared_ptr<Record>& a, const std::shared_ptr<Record>& b) { return comesBefore(entity, sort, *a, *b); });
@@ -625,7 +520,7 @@ std::vector<std::shared_ptr<Record>> RecordContext::queryStore(const EntityDescr
         sql += ", \"" + sort[0].column + "\"";
     for (const auto& column : entity.columns)
         sql += ", \"" + column.name + "\"";
-    sql += " FROM \"" + entity.name + "\"" + whereClause(entity, predicate);
+    sql += " FROM \"" + entity.name + "\"" + Predicate::whereClause(entity, predicate);
     if (!sortHere) {
         std::string order;
         for (const SortKey& key : sort) {
@@ -655,7 +550,7 @@ std::vector<std::shared_ptr<Record>> RecordContext::queryStore(const EntityDescr
         if (!limit && predicate.empty())
             identity.reserve(identity.size() + size_t(countStored(entity, predicate)));
         auto& stmt = m_db.prepare(sql);
-        int parameter = bindPredicate(stmt, predicate);
+        int parameter = Predicate::bind(stmt, predicate);
         if (limit || offset > 0) {
             stmt.bind(parameter++, std::int64_t(limit ? std::max(*limit, 0) : -1));
             stmt.bind(parameter++, std::int64_t(std::max(offset, 0)));
@@ -722,8 +617,8 @@ std::int64_t RecordContext::countRecords(const EntityDescription& entity, const 
 std::int64_t RecordContext::countStored(const EntityDescription& entity, const std::vector<Condition>& predicate)
 {
     try {
-        auto& stmt = m_db.prepare("SELECT COUNT(*) FROM \"" + entity.name + "\"" + whereClause(entity, predicate));
-        bindPredicate(stmt, predicate);
+        auto& stmt = m_db.prepare("SELECT COUNT(*) FROM \"" + entity.name + "\"" + Predicate::whereClause(entity, predicate));
+        Predicate::bind(stmt, predicate);
         return stmt.scalar();
     } catch (const SqliteError& error) {
         throw failure(error);
@@ -743,7 +638,7 @@ std::int64_t RecordContext::updateRecords(const EntityDescription& entity, const
         columns.emplace_back(entity.columnIndex(column), value);
         assignments += (assignments.empty() ? "\"" : ", \"") + column + "\" = ?";
     }
-    const std::string update = "UPDATE \"" + entity.name + "\" SET " + assignments + whereClause(entity, predicate) + " RETURNING rowid";
+    const std::string update = "UPDATE \"" + entity.name + "\" SET " + assignments + Predicate::whereClause(entity, predicate) + " RETURNING rowid";
     BulkUpdate bulk{&entity, columns, {}};
     try {
         // Pending edits go first, so that the statement sees every record as the screens do.
@@ -752,15 +647,16 @@ std::int64_t RecordContext::updateRecords(const EntityDescription& entity, const
         return updateInMemory(entity, predicate, columns);
     }
     try {
-        if (!m_db.inTransaction())
-            m_db.exec("BEGIN IMMEDIATE");
+        // Committed with the rest by the next save.
+        SqliteTransaction transaction = SqliteTransaction::continuing(m_db);
         auto& stmt = m_db.prepare(update);
         int parameter = 1;
         for (const auto& [column, value] : values)
             bindSqlValue(stmt, parameter++, value);
-        bindPredicate(stmt, predicate, parameter);
+        Predicate::bind(stmt, predicate, parameter);
         while (stmt.step())
             bulk.rowIds.push_back(stmt.int64(0));
+        transaction.keepOpen();
     } catch (const std::exception& error) {
         rollbackAndRestore();
         failure(error);
