@@ -1,5 +1,6 @@
 #include "Platform/Preferences.h"
 
+#include "Platform/PreferencesLogging.h"
 #include "Platform/Sqlite.h"
 
 #include <QDateTime>
@@ -90,14 +91,14 @@ Preferences::Preferences(const QString& path, QObject* parent) : QObject(parent)
             throw;
         // A file that cannot be used is kept, under a name that says why, and a fresh one takes its place.
         const QString aside = setAside(path);
-        qWarning("Preferences file %s cannot be used (%s); %s, starting with fresh preferences", qUtf8Printable(path), error.what(),
+        qCWarning(preferencesLog, "Preferences file %s cannot be used (%s); %s, starting with fresh preferences", qUtf8Printable(path), error.what(),
                  aside.isEmpty() ? "it could not be moved aside" : qUtf8Printable(QStringLiteral("set aside as ") + aside));
     }
     try {
         m_db = openDatabase(path);
     } catch (const SqliteError& error) {
         // Nowhere to keep them: values are readable for this run, and every write reports its failure.
-        qWarning("Preferences file %s cannot be created (%s); preferences cannot be saved", qUtf8Printable(path), error.what());
+        qCWarning(preferencesLog, "Preferences file %s cannot be created (%s); preferences cannot be saved", qUtf8Printable(path), error.what());
         m_db = openDatabase(QString());
         m_writable = false;
     }

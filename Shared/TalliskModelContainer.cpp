@@ -8,6 +8,7 @@
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
 #include "Models/SyncTombstone.h"
+#include "Platform/RecordStore/StoreLogging.h"
 
 #include <QtGlobal>
 
@@ -59,7 +60,7 @@ std::shared_ptr<RecordContainer> make(const QString& scope)
         return open(persistent);
     } catch (const StoreError& error) {
         // The unreadable store stays where it is; it is tried again the next time the process opens this scope.
-        qWarning("The store of scope \"%s\" cannot be opened (%s); an empty store in memory takes its place for this run",
+        qCWarning(storeLog, "The store of scope \"%s\" cannot be opened (%s); an empty store in memory takes its place for this run",
                  qUtf8Printable(scope), error.what());
     }
 

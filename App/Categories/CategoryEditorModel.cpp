@@ -1,5 +1,6 @@
 #include "App/Categories/CategoryEditorModel.h"
 
+#include "App/ScreenKit/UiLogging.h"
 #include "Models/CategoryDesignOptions.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/MonthlyBudget.h"
@@ -198,8 +199,9 @@ bool CategoryEditorModel::save()
     if (m_record) {
         try {
             carryIntoUses(m_record->name(), trimmed, now);
-        } catch (const StoreError&) {
+        } catch (const StoreError& error) {
             // The uses cannot even be read: the category keeps its name rather than lose them.
+            qCWarning(uiLog) << "A category keeps its name, its uses cannot be read:" << error.what();
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "App/Home/HomeScreenModel.h"
 
 #include "App/ScreenKit/TransactionTint.h"
+#include "App/ScreenKit/UiLogging.h"
 #include "Models/CustomCategory.h"
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
@@ -117,8 +118,9 @@ void HomeScreenModel::recomputeSyncState()
     if (m_unsent.isTracking() && store()) {
         try {
             m_unsentCount = m_unsent.count(store()->context(), *account());
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The store reports its own failure on this screen; the line keeps to the rest.
+            qCWarning(uiLog) << "Unsent changes could not be counted:" << error.what();
         }
     }
     m_syncLine = SyncStatusLine::of(account(), m_unsentCount, now);

@@ -1,6 +1,7 @@
 #include "App/Operations/TransactionListModel.h"
 
 #include "App/ScreenKit/TransactionTint.h"
+#include "App/ScreenKit/UiLogging.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/Sqlite.h"
 #include "Shared/ServerSync/Journal/SyncDeletionStore.h"
@@ -170,8 +171,9 @@ void TransactionListModel::reload()
                 scanForMatches(windowSize);
                 m_count = int(m_matches.size());
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // An unreadable store shows an empty list; the next change reads it again.
+            qCWarning(uiLog) << "The operations could not be counted:" << error.what();
             m_unsaved.reset();
             m_matches.clear();
             m_scanDone = true;
@@ -234,8 +236,9 @@ void TransactionListModel::fetchMore(const QModelIndex& parent)
         return;
     try {
         scanForMatches(m_matches.size() + windowSize);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // What was found stays listed; the next change of the store reads the list again.
+        qCWarning(uiLog) << "The search stopped, the store could not be read:" << error.what();
         m_scanDone = true;
     }
     const int found = int(m_matches.size());
@@ -422,7 +425,8 @@ TransactionListModel::Window TransactionListModel::loadWindow(int window) const
         while (stmt.step())
             loaded.rows.push_back(rowFrom(stmt));
         stmt.reset();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        qCWarning(uiLog) << "A page of operations could not be read:" << error.what();
         loaded.rows.clear();
     }
     if (!loaded.rows.empty() && std::size_t(window + 1) < m_windowStarts.size())

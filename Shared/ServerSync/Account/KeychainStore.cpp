@@ -1,7 +1,7 @@
 #include "Shared/ServerSync/Account/KeychainStore.h"
 
+#include "Platform/KeychainLogging.h"
 #include "Shared/ServerSync/Account/ServerSyncError.h"
-#include "Shared/ServerSync/SyncLogging.h"
 
 std::optional<QByteArray> KeychainStore::read(const QString& account) const
 {

@@ -1,8 +1,10 @@
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 #include "Platform/Http/HttpClient.h"
+#include "Platform/KeychainLogging.h"
 #include "Platform/Preferences.h"
 #include "Platform/RecordStore/RecordContext.h"
+#include "Platform/RecordStore/StoreLogging.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/Run/RemoteChanges.h"
 #include "Shared/ServerSync/Run/SyncRun.h"

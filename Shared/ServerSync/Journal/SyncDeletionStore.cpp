@@ -1,10 +1,10 @@
 #include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 
 #include "Platform/Preferences.h"
+#include "Platform/RecordStore/StoreLogging.h"
 #include "Platform/UuidText.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/Journal/SyncJournalWriter.h"
-#include "Shared/ServerSync/SyncLogging.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,0 +1,3 @@
+#include "Platform/KeychainLogging.h"
+
+Q_LOGGING_CATEGORY(keychainLog, "tallisk.keychain")

@@ -1,0 +1,3 @@
+#include "Platform/PreferencesLogging.h"
+
+Q_LOGGING_CATEGORY(preferencesLog, "tallisk.preferences")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// A preferences file that cannot be used or created; never a value.
+Q_DECLARE_LOGGING_CATEGORY(preferencesLog)
