@@ -1,5 +1,5 @@
 #include "Shared/ServerSync/Wire/SyncPayloads.h"
-#include "tests/unit/sync/SyncRunFixture.h"
+#include "tests/unit/Shared/ServerSync/Run/SyncRunFixture.h"
 
 #include <QTcpServer>
 

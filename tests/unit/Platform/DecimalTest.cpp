@@ -1,5 +1,5 @@
 #include "Platform/Decimal.h"
-#include "tests/unit/money/DecimalOracle.h"
+#include "tests/unit/Platform/DecimalOracle.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Platform/RecordStore/RecordContainer.h"
 #include "Utilities/BuildCurrencyContext.h"
 #include "Utilities/CurrencyContext.h"
-#include "tests/unit/money/MoneyFixtures.h"
+#include "tests/unit/Utilities/MoneyFixtures.h"
 
 #include <gtest/gtest.h>
 

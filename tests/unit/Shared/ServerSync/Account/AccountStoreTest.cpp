@@ -1,5 +1,5 @@
 #include "Shared/LedgerSelection.h"
-#include "tests/unit/serversync/SyncClientFixture.h"
+#include "tests/unit/Shared/ServerSync/Account/SyncClientFixture.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -1,5 +1,5 @@
 #include "Shared/ServerSync/Wire/SyncPayloads.h"
-#include "tests/unit/sync/SyncRunFixture.h"
+#include "tests/unit/Shared/ServerSync/Run/SyncRunFixture.h"
 
 #include <QTcpServer>
 
@@ -8,7 +8,7 @@
 namespace {
 
 // What one record holds, for comparing the watch with the server.
-using Snapshot = std::map<QString, double>;
+using AmountsByID = std::map<QString, double>;
 
 struct Fault {
     const char* name;
@@ -41,17 +41,17 @@ protected:
         watch.client->deletionJournal().add(QStringLiteral("transaction"), deletedOnWatch, kSyncEpoch - 1s);
     }
 
-    Snapshot localSnapshot()
+    AmountsByID localSnapshot()
     {
-        Snapshot snapshot;
+        AmountsByID snapshot;
         for (const auto& t : watch.all<FinanceTransaction>())
             snapshot[t->wireID().toLower()] = t->amount();
         return snapshot;
     }
 
-    Snapshot serverSnapshot()
+    AmountsByID serverSnapshot()
     {
-        Snapshot snapshot;
+        AmountsByID snapshot;
         for (const SyncChange& change : server.records())
             if (!change.deleted && change.entity == QLatin1String("transaction"))
                 snapshot[change.id.toLower()] = ServerCoding::decode<TransactionPayload>(*change.payload).amount;
@@ -154,7 +154,7 @@ const std::vector<Fault>& faults()
 TEST_P(SyncFaultTest, EndsWithItsTextLosesNothingAndTheNextRunCatchesUp)
 {
     const Fault& fault = faults()[size_t(GetParam())];
-    const Snapshot before = localSnapshot();
+    const AmountsByID before = localSnapshot();
     fault.install(*this, http, server, watch);
 
     watch.sync();
@@ -174,7 +174,7 @@ TEST_P(SyncFaultTest, EndsWithItsTextLosesNothingAndTheNextRunCatchesUp)
     Preferences::standard().setString(ServerAccountStore::serverKey, http.address());
     watch.client->setRequestTimeoutForTesting(5s);
     watch.container->database().exec("PRAGMA max_page_count = 1073741823");
-    const Snapshot after = localSnapshot();
+    const AmountsByID after = localSnapshot();
     for (const auto& [id, amount] : before)
         EXPECT_EQ(after.count(id) ? after.at(id) : -1, amount) << fault.name << ": local record lost or changed";
     Clock::setNowForTesting(kSyncEpoch + 1min);

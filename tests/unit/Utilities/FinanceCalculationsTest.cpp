@@ -1,7 +1,7 @@
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
 #include "Utilities/FinanceCalculations.h"
-#include "tests/unit/money/MoneyFixtures.h"
+#include "tests/unit/Utilities/MoneyFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Platform/DeviceLocale.h"
 #include "Utilities/CurrencyFormatting.h"
-#include "tests/unit/money/MoneyFixtures.h"
+#include "tests/unit/Utilities/MoneyFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Platform/Http/HttpClient.h"
-#include "tests/unit/serversync/SyncClientFixture.h"
+#include "tests/unit/Shared/ServerSync/Account/SyncClientFixture.h"
 
 #include <QTcpServer>
 
