@@ -9,12 +9,13 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
-// One modelled key of a record payload, listed once in the payload's `fields()`: the key on the
-// wire, the payload member it reads into, and, for the payloads the watch pushes, the record's
-// getter and setter it maps to. A std::optional member is an optional key; any other is required.
-// Reading, writing, the known keys, building a payload from a record and updating a record from a
-// payload all walk that one list.
+// One modelled key of a record payload or another wire document, listed once in the document's
+// `fields()`: the key on the wire, the member it reads into, and, for the payloads the watch pushes,
+// the record's getter and setter it maps to. A std::optional member is an optional key, a std::vector
+// a required array; any other is required. Reading, writing, the known keys, building a payload from
+// a record and updating a record from a payload all walk that one list.
 template <class P, class T, class Get = std::nullptr_t, class Set = std::nullptr_t>
 struct PayloadField {
     const char* key;
@@ -41,6 +42,13 @@ struct IsOptional<std::optional<T>> : std::true_type {
     using Value = T;
 };
 
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+    using Value = T;
+};
+
 template <class P>
 P read(const WireJson& json, const char* what)
 {
@@ -53,6 +61,8 @@ P read(const WireJson& json, const char* what)
                     using T = std::remove_cvref_t<decltype(payload.*(field.member))>;
                     if constexpr (IsOptional<T>::value)
                         payload.*(field.member) = WireFields::optional<typename IsOptional<T>::Value>(json, field.key);
+                    else if constexpr (IsVector<T>::value)
+                        payload.*(field.member) = WireFields::requiredArray<typename IsVector<T>::Value>(json, field.key);
                     else
                         payload.*(field.member) = WireFields::required<T>(json, field.key);
                 }(),
@@ -111,3 +121,8 @@ void create(R& record, const P& payload)
 }
 
 } // namespace PayloadFields
+
+// A document's fromJson and toJson, both walking its field list; `what` names it in a decoding error.
+#define TALLISK_DOCUMENT_CODING(P, what)                                                                                      \
+    P P::fromJson(const WireJson& json) { return PayloadFields::read<P>(json, what); }                                       \
+    WireJson P::toJson() const { return PayloadFields::write(*this); }

@@ -3,15 +3,9 @@
 #include "Shared/ServerSync/Wire/ServerCoding.h"
 #include "Shared/ServerSync/Wire/SyncResponseReader.h"
 
-using namespace WireFields;
-
 SyncChange SyncChange::fromJson(const WireJson& json)
 {
-    expectObject(json, "a change");
-    SyncChange change{required<QString>(json, "entity"),  required<QString>(json, "id"),
-                      required<bool>(json, "deleted"),     required<Instant>(json, "updatedAt"),
-                      optional<qint64>(json, "version"),   optional<qint64>(json, "sequence"),
-                      std::nullopt};
+    SyncChange change = PayloadFields::read<SyncChange>(json, "a change");
     const auto payload = json.find("payload");
     if (payload != json.end())
         change.payload = ServerCoding::wireText(*payload);
@@ -20,13 +14,7 @@ SyncChange SyncChange::fromJson(const WireJson& json)
 
 WireJson SyncChange::toJson() const
 {
-    WireJson json = WireJson::object();
-    put(json, "entity", entity);
-    put(json, "id", id);
-    put(json, "deleted", deleted);
-    put(json, "updatedAt", updatedAt);
-    put(json, "version", version);
-    put(json, "sequence", sequence);
+    WireJson json = PayloadFields::write(*this);
     if (payload) {
         try {
             json["payload"] = ServerCoding::decodeValue(*payload).toJson();
@@ -37,41 +25,10 @@ WireJson SyncChange::toJson() const
     return json;
 }
 
-SyncRequest SyncRequest::fromJson(const WireJson& json)
-{
-    expectObject(json, "a sync request");
-    return {required<qint64>(json, "cursor"), required<QString>(json, "deviceId"),
-            requiredArray<SyncChange>(json, "changes"), required<bool>(json, "pull")};
-}
-
-WireJson SyncRequest::toJson() const
-{
-    WireJson json = WireJson::object();
-    put(json, "cursor", cursor);
-    put(json, "deviceId", deviceId);
-    put(json, "changes", changes);
-    put(json, "pull", pull);
-    return json;
-}
-
-SyncResponse SyncResponse::fromJson(const WireJson& json)
-{
-    expectObject(json, "a sync response");
-    return {required<qint64>(json, "cursor"), requiredArray<SyncChange>(json, "changes"),
-            required<Instant>(json, "serverTime"), optional<bool>(json, "hasMore")};
-}
+TALLISK_DOCUMENT_CODING(SyncRequest, "a sync request")
+TALLISK_DOCUMENT_CODING(SyncResponse, "a sync response")
 
 SyncResponse SyncResponse::read(const QByteArray& bytes)
 {
     return SyncResponseReader::read(bytes);
-}
-
-WireJson SyncResponse::toJson() const
-{
-    WireJson json = WireJson::object();
-    put(json, "cursor", cursor);
-    put(json, "changes", changes);
-    put(json, "serverTime", serverTime);
-    put(json, "hasMore", hasMore);
-    return json;
 }

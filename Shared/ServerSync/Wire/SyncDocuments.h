@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Instant.h"
+#include "Shared/ServerSync/Wire/PayloadField.h"
 #include "Shared/ServerSync/Wire/WireJson.h"
 
 #include <QByteArray>
@@ -27,6 +28,14 @@ struct SyncChange {
     // as in `payload`, so that readers need not parse the text again. Not part of the change's value.
     std::shared_ptr<const WireJson> payloadTree;
 
+    // The keys besides the payload, which is written last.
+    static auto fields()
+    {
+        using P = SyncChange;
+        return std::tuple{PayloadField{"entity", &P::entity},       PayloadField{"id", &P::id},
+                          PayloadField{"deleted", &P::deleted},     PayloadField{"updatedAt", &P::updatedAt},
+                          PayloadField{"version", &P::version},     PayloadField{"sequence", &P::sequence}};
+    }
     static SyncChange fromJson(const WireJson& json);
     // Throws EncodingError when the payload bytes are not JSON.
     WireJson toJson() const;
@@ -44,6 +53,12 @@ struct SyncRequest {
     std::vector<SyncChange> changes;
     bool pull = false;
 
+    static auto fields()
+    {
+        using P = SyncRequest;
+        return std::tuple{PayloadField{"cursor", &P::cursor}, PayloadField{"deviceId", &P::deviceId}, PayloadField{"changes", &P::changes},
+                          PayloadField{"pull", &P::pull}};
+    }
     static SyncRequest fromJson(const WireJson& json);
     WireJson toJson() const;
     bool operator==(const SyncRequest&) const = default;
@@ -56,6 +71,12 @@ struct SyncResponse {
     // Absent and false are told apart.
     std::optional<bool> hasMore;
 
+    static auto fields()
+    {
+        using P = SyncResponse;
+        return std::tuple{PayloadField{"cursor", &P::cursor}, PayloadField{"changes", &P::changes},
+                          PayloadField{"serverTime", &P::serverTime}, PayloadField{"hasMore", &P::hasMore}};
+    }
     static SyncResponse fromJson(const WireJson& json);
     // The response text as the pull reads it: each change keeps its payload's tree beside the text.
     // Throws DecodingError as decoding does.

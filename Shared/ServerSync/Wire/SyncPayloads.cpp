@@ -7,8 +7,7 @@
         static const QSet<QString> names = PayloadFields::keys<P>();                                                        \
         return names;                                                                                                        \
     }                                                                                                                        \
-    P P::fromJson(const WireJson& json) { return PayloadFields::read<P>(json, what); }                                       \
-    WireJson P::toJson() const { return PayloadFields::write(*this); }
+    TALLISK_DOCUMENT_CODING(P, what)
 
 TALLISK_PAYLOAD_CODING(TransactionPayload, "a transaction payload")
 TALLISK_PAYLOAD_CODING(CategoryPayload, "a category payload")
