@@ -111,7 +111,8 @@ protected:
     // Lets transitions end and the screen models' queued refreshes run.
     void settle(int milliseconds = 50) { QTest::qWait(milliseconds); }
 
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000)
+    // Generous, for a sanitizer build on a busy machine: a condition that comes true returns at once.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
     {
         return QTest::qWaitFor(condition, timeoutMs);
     }

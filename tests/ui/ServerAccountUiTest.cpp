@@ -185,7 +185,7 @@ TEST_P(ServerAccountUi, WhileASyncRunsEveryButtonIsDisabledAndTheBudgetRowStillO
 {
     startSignedIn(QStringLiteral("L1"), QStringLiteral("Семья"));
     show(GetParam());
-    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 15000));
     openServerScreen();
     EXPECT_EQ(text(QStringLiteral("accountHeader")), QStringLiteral("Аккаунт"));
     EXPECT_EQ(text(QStringLiteral("signedInRowValue")), QStringLiteral("anna@example.com"));
@@ -220,7 +220,7 @@ TEST_P(ServerAccountUi, WhileASyncRunsEveryButtonIsDisabledAndTheBudgetRowStillO
 
     tap(QStringLiteral("ledgerRow"));
     EXPECT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("WatchLedgersView")) != nullptr; }));
-    EXPECT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !account->isBusy(); }, 15000));
     EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/sync")).size(), 2u);
 }
 
@@ -241,13 +241,13 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     press(Qt::Key_Tab);
     type(QStringLiteral("пароль-2024"));
     tap(QStringLiteral("registerButton"));
-    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 5000)) << message().toStdString();
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 15000)) << message().toStdString();
     EXPECT_EQ(text(QStringLiteral("signedInRowValue")), QStringLiteral("anna@example.com"));
     EXPECT_EQ(text(QStringLiteral("ledgerRowValue")), QStringLiteral("Личный"));
     EXPECT_TRUE(visibleItem(QStringLiteral("lastSyncRow")));
 
     // Signing out asks first: "Отмена" keeps the session, the question's own button signs out.
-    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 15000));
     tap(QStringLiteral("logoutButton"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
     waitForStacks();
@@ -261,13 +261,13 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
     waitForStacks();
     tap(QStringLiteral("confirmButton"));
-    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 15000));
     EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/auth/logout")).size(), 1u);
     // The fields keep what was typed: Enter in the password signs in again.
     EXPECT_EQ(text(QStringLiteral("emailField")), QStringLiteral("anna@example.com"));
     visibleItem(QStringLiteral("passwordField"))->forceActiveFocus();
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 5000)) << message().toStdString();
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 15000)) << message().toStdString();
     EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/auth/login")).size(), 1u);
     EXPECT_TRUE(server.records().empty());
 
@@ -283,12 +283,12 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("amountRowValue")) == QStringLiteral("250\u00a0₽"); }));
     tap(QStringLiteral("saveButton"));
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("balanceText")) == QStringLiteral("-250\u00a0₽"); }));
-    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 15000));
 
     openServerScreen();
     account->setMessage(std::nullopt);
     tap(QStringLiteral("syncButton"));
-    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 5000)) << message().toStdString();
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 15000)) << message().toStdString();
     const auto records = server.records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].entity, QStringLiteral("transaction"));
@@ -297,22 +297,22 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     EXPECT_NE(text(QStringLiteral("lastSyncRowValue")), QString());
 
     // A full re-sync asks first too.
-    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 15000));
     const std::size_t syncs = http.requestsTo(QStringLiteral("/v1/sync")).size();
     tap(QStringLiteral("resyncButton"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
     waitForStacks();
     EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/sync")).size(), syncs);
     tap(QStringLiteral("confirmButton"));
-    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 5000)) << message().toStdString();
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 15000)) << message().toStdString();
     EXPECT_GT(http.requestsTo(QStringLiteral("/v1/sync")).size(), syncs);
 
-    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 15000));
     tap(QStringLiteral("logoutButton"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
     waitForStacks();
     tap(QStringLiteral("confirmButton"));
-    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 15000));
     EXPECT_TRUE(visibleItem(QStringLiteral("emailField")));
     EXPECT_FALSE(visibleItem(QStringLiteral("syncButton")));
     EXPECT_FALSE(account->session());
