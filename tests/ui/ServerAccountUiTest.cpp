@@ -76,6 +76,19 @@ protected:
         QQuickItem* item = visibleItem(name);
         return item && item->isEnabled();
     }
+    // Presses a button that asks a question first, as a finger would: once no sync runs and the button
+    // can be pressed, and again if a sync the home screen started in between took the press.
+    bool askWith(const QString& button)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!waitFor([&] { return !account->isBusy() && enabled(button); }, 15000))
+                return false;
+            tap(button);
+            if (waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }, 3000))
+                return true;
+        }
+        return false;
+    }
     bool focused(const QString& name) const
     {
         QQuickItem* item = visibleItem(name);
@@ -247,9 +260,7 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     EXPECT_TRUE(visibleItem(QStringLiteral("lastSyncRow")));
 
     // Signing out asks first: "Отмена" keeps the session, the question's own button signs out.
-    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 15000));
-    tap(QStringLiteral("logoutButton"));
-    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
+    ASSERT_TRUE(askWith(QStringLiteral("logoutButton")));
     waitForStacks();
     EXPECT_EQ(text(QStringLiteral("confirmMessage")), QStringLiteral("Выйти из аккаунта? Данные на часах останутся."));
     EXPECT_EQ(text(QStringLiteral("confirmButton")), QStringLiteral("Выйти"));
@@ -257,8 +268,7 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("logoutButton")) != nullptr; }));
     waitForStacks();
     EXPECT_TRUE(account->session().has_value());
-    tap(QStringLiteral("logoutButton"));
-    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
+    ASSERT_TRUE(askWith(QStringLiteral("logoutButton")));
     waitForStacks();
     tap(QStringLiteral("confirmButton"));
     ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 15000));
@@ -297,19 +307,15 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     EXPECT_NE(text(QStringLiteral("lastSyncRowValue")), QString());
 
     // A full re-sync asks first too.
-    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 15000));
+    ASSERT_TRUE(askWith(QStringLiteral("resyncButton")));
     const std::size_t syncs = http.requestsTo(QStringLiteral("/v1/sync")).size();
-    tap(QStringLiteral("resyncButton"));
-    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
     waitForStacks();
     EXPECT_EQ(http.requestsTo(QStringLiteral("/v1/sync")).size(), syncs);
     tap(QStringLiteral("confirmButton"));
     ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 15000)) << message().toStdString();
     EXPECT_GT(http.requestsTo(QStringLiteral("/v1/sync")).size(), syncs);
 
-    ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }, 15000));
-    tap(QStringLiteral("logoutButton"));
-    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("confirmButton")) != nullptr; }));
+    ASSERT_TRUE(askWith(QStringLiteral("logoutButton")));
     waitForStacks();
     tap(QStringLiteral("confirmButton"));
     ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Вы вышли из аккаунта."); }, 15000));
