@@ -7,7 +7,7 @@ JOBS        ?= $(shell nproc)
 # WERROR=ON makes every compiler warning an error (CI builds that way).
 WERROR      ?= OFF
 
-.PHONY: all bootstrap test release bench fuzz crashloop run snapshots clean
+.PHONY: all bootstrap test release bench fuzz crashloop run snapshots package package-check clean
 
 all: test
 
@@ -58,16 +58,33 @@ run: bootstrap
 	else \
 	  cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_APP=ON && \
 	  cmake --build $(RELEASE_DIR) -j $(JOBS) --target TalliskWatch && \
-	  $(RELEASE_DIR)/App/TalliskWatch; \
+	  $(RELEASE_DIR)/App/tallisk-watch; \
 	fi
 
 # Every screen as PNG, light and dark, rectangular and round, rendered offscreen; the README's
-# picture of the home screen is refreshed from them.
+# picture of the home screen and the screenshots the package's metainfo names are refreshed from them.
 snapshots: bootstrap
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_APP=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tallisk-snapshots
 	$(RELEASE_DIR)/App/tools/tallisk-snapshots $(BUILD_DIR)/snapshots
 	cp $(BUILD_DIR)/snapshots/home-overview.png docs/home-screen.png
+	mkdir -p docs/screenshots
+	cp $(BUILD_DIR)/snapshots/home-overview.png docs/screenshots/home.png
+	cp $(BUILD_DIR)/snapshots/analytics.png docs/screenshots/analytics.png
+	cp $(BUILD_DIR)/snapshots/budgets.png docs/screenshots/budgets.png
+
+# A Debian package of the app and tallisk-report (build/release/tallisk-watch_<version>_<arch>.deb).
+package: bootstrap
+	@scripts/bootstrap package
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_APP=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cd $(RELEASE_DIR) && cpack -G DEB
+
+# Installs that package into a clean Debian 12 root (debootstrap, as root), starts it there until its
+# first frame and runs tallisk-report on the store it made.
+package-check: package
+	@scripts/bootstrap package-check
+	scripts/package-check $$(ls -t $(RELEASE_DIR)/tallisk-watch_*.deb | head -n 1) $(BUILD_DIR)/package-check
 
 clean:
 	rm -rf $(BUILD_DIR)

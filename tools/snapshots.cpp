@@ -49,6 +49,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
 #include <functional>
 #include <cstdlib>
 
@@ -499,7 +500,9 @@ int main(int argc, char** argv)
                      },
                      undoSyncState});
 
-    QList<QImage> homes;
+    // The screens shown side by side in all four looks: the README's picture and the published screenshots.
+    const QStringList sheetShots{QStringLiteral("home-overview"), QStringLiteral("analytics"), QStringLiteral("budgets")};
+    std::map<QString, QList<QImage>> sheets;
     int written = 0;
     // Every shot in both modes and on both faces; `prefix` names the set.
     const auto render = [&](const QString& prefix, const std::vector<Shot>& shots) -> bool {
@@ -557,8 +560,8 @@ int main(int argc, char** argv)
                     return false;
                 }
                 ++written;
-                if (prefix.isEmpty() && shot.name == QLatin1String("home-overview"))
-                    homes << image;
+                if (prefix.isEmpty() && sheetShots.contains(shot.name) && sheets[shot.name].size() < 4)
+                    sheets[shot.name] << image;
 
                 // Back to the home screen, past any page the shot opened on top.
                 if (shot.how == QLatin1String("push"))
@@ -678,24 +681,30 @@ int main(int argc, char** argv)
     if (!render(QString(), signedOutShots))
         return 1;
 
-    // The home screen in all four looks side by side, for the README.
-    int width = 0;
-    int height = 0;
-    for (const QImage& image : homes) {
-        width += image.width();
-        height = std::max(height, image.height());
+    // Each sheet screen in all four looks side by side: <output>/<name>.png.
+    for (const auto& [name, images] : sheets) {
+        int width = 0;
+        int height = 0;
+        for (const QImage& image : images) {
+            width += image.width();
+            height = std::max(height, image.height());
+        }
+        const int gap = 24;
+        QImage sheet(width + gap * int(images.size() + 1), height + 2 * gap, QImage::Format_ARGB32);
+        sheet.fill(QColor(0x3a, 0x3a, 0x3c));
+        QPainter painter(&sheet);
+        int x = gap;
+        for (const QImage& image : images) {
+            painter.drawImage(x, gap + (height - image.height()) / 2, image);
+            x += image.width() + gap;
+        }
+        painter.end();
+        const QString file = output + u'/' + name + QStringLiteral(".png");
+        if (!sheet.save(file)) {
+            std::fprintf(stderr, "snapshots: could not write %s\n", qPrintable(file));
+            return 1;
+        }
     }
-    const int gap = 24;
-    QImage sheet(width + gap * int(homes.size() + 1), height + 2 * gap, QImage::Format_ARGB32);
-    sheet.fill(QColor(0x3a, 0x3a, 0x3c));
-    QPainter painter(&sheet);
-    int x = gap;
-    for (const QImage& image : homes) {
-        painter.drawImage(x, gap + (height - image.height()) / 2, image);
-        x += image.width() + gap;
-    }
-    painter.end();
-    sheet.save(output + QStringLiteral("/home-overview.png"));
 
     std::printf("snapshots: %d screens written to %s\n", written, qPrintable(output));
     return 0;

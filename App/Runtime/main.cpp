@@ -17,6 +17,8 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tallisk"));
     QGuiApplication::setApplicationName(QStringLiteral("TalliskWatch"));
+    // Desktops match the window to the installed desktop entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tallisk.TalliskWatch"));
 
     TalliskWatchApp app(Preferences::standard(), ServerAccountStore::shared());
     AppSetup::followDeviceScheme(app);
