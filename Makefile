@@ -71,7 +71,7 @@ snapshots: bootstrap
 	mkdir -p docs/screenshots
 	cp $(BUILD_DIR)/snapshots/home-overview.png docs/screenshots/home.png
 	cp $(BUILD_DIR)/snapshots/analytics.png docs/screenshots/analytics.png
-	cp $(BUILD_DIR)/snapshots/budgets.png docs/screenshots/budgets.png
+	cp $(BUILD_DIR)/snapshots/budgets-set.png docs/screenshots/budgets.png
 
 # A Debian package of the app and tallisk-report (build/release/tallisk-watch_<version>_<arch>.deb).
 package: bootstrap

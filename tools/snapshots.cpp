@@ -501,7 +501,7 @@ int main(int argc, char** argv)
                      undoSyncState});
 
     // The screens shown side by side in all four looks: the README's picture and the published screenshots.
-    const QStringList sheetShots{QStringLiteral("home-overview"), QStringLiteral("analytics"), QStringLiteral("budgets")};
+    const QStringList sheetShots{QStringLiteral("home-overview"), QStringLiteral("analytics"), QStringLiteral("budgets-set")};
     std::map<QString, QList<QImage>> sheets;
     int written = 0;
     // Every shot in both modes and on both faces; `prefix` names the set.
