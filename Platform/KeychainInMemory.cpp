@@ -3,6 +3,9 @@
 std::optional<QByteArray> KeychainInMemory::read(const QString& service, const QString& account)
 {
     m_calls << QStringLiteral("read ") + itemKey(service, account);
+    m_lastFailure = m_failure;
+    if (m_failure)
+        return std::nullopt;
     const auto it = m_items.constFind(itemKey(service, account));
     if (it == m_items.cend())
         return std::nullopt;
@@ -12,9 +15,14 @@ std::optional<QByteArray> KeychainInMemory::read(const QString& service, const Q
 bool KeychainInMemory::add(const QString& service, const QString& account, const QByteArray& data)
 {
     m_calls << QStringLiteral("add ") + itemKey(service, account);
-    // Like a real keychain, an existing item is not overwritten by an add.
-    if (m_refusesAdds || m_items.contains(itemKey(service, account)))
+    m_lastFailure = m_failure;
+    if (m_failure)
         return false;
+    // Like a real keychain, an existing item is not overwritten by an add.
+    if (m_refusesAdds || m_items.contains(itemKey(service, account))) {
+        m_lastFailure = KeychainFailure::refused;
+        return false;
+    }
     m_items.insert(itemKey(service, account), data);
     return true;
 }
@@ -22,6 +30,8 @@ bool KeychainInMemory::add(const QString& service, const QString& account, const
 void KeychainInMemory::remove(const QString& service, const QString& account)
 {
     m_calls << QStringLiteral("remove ") + itemKey(service, account);
+    if (m_failure)
+        return;
     m_items.remove(itemKey(service, account));
 }
 

@@ -17,8 +17,12 @@ public:
     std::optional<QByteArray> read(const QString& service, const QString& account) override;
     bool add(const QString& service, const QString& account, const QByteArray& data) override;
     void remove(const QString& service, const QString& account) override;
+    std::optional<KeychainFailure> lastFailure() const override { return m_lastFailure; }
 
     // A keychain that has not answered by then counts as failed, so a prompt nobody can see
     // cannot hang the app.
     static constexpr std::chrono::seconds kAnswerTimeout{20};
+
+private:
+    std::optional<KeychainFailure> m_lastFailure;
 };

@@ -54,6 +54,8 @@ public:
     bool clear();
 
     QString path() const { return m_path; }
+    // False when no file could be opened or made: values then last for this run only.
+    bool isWritable() const { return m_writable; }
     // The open connection, for tests that reach under the interface.
     SqliteDatabase& database() { return *m_db; }
 

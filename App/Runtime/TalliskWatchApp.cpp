@@ -5,7 +5,7 @@
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 TalliskWatchApp::TalliskWatchApp(Preferences& preferences, ServerAccountStore& account, QObject* parent)
-    : QObject(parent), m_account(account), m_scope(preferences), m_appTheme(preferences)
+    : QObject(parent), m_account(account), m_preferences(preferences), m_scope(preferences), m_appTheme(preferences)
 {
     m_scope.setDefaultValue(QString());
     m_scope.setKey(LedgerSelection::scopeKey);
@@ -26,7 +26,7 @@ LedgerStore* TalliskWatchApp::store()
     const QString scope = ledgerScope();
     auto it = m_stores.find(scope);
     if (it == m_stores.end())
-        it = m_stores.emplace(scope, new LedgerStore(scope, m_containers.container(scope), this)).first;
+        it = m_stores.emplace(scope, new LedgerStore(scope, m_containers.container(scope), &m_preferences, this)).first;
     return it->second;
 }
 

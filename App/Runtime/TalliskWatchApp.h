@@ -54,6 +54,7 @@ private:
     void updateDark();
 
     ServerAccountStore& m_account;
+    const Preferences& m_preferences;
     LedgerContainers m_containers;
     std::map<QString, LedgerStore*> m_stores;
     PreferenceValue m_scope;

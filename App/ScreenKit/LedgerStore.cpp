@@ -1,5 +1,7 @@
 #include "App/ScreenKit/LedgerStore.h"
 
+#include "Platform/Preferences.h"
+
 namespace {
 
 QString reasonText(const StoreError& error)
@@ -16,8 +18,9 @@ QString reasonText(const StoreError& error)
 
 } // namespace
 
-LedgerStore::LedgerStore(QString scope, std::shared_ptr<RecordContainer> container, QObject* parent)
-    : QObject(parent), m_scope(std::move(scope)), m_container(std::move(container))
+LedgerStore::LedgerStore(QString scope, std::shared_ptr<RecordContainer> container, const Preferences* preferences,
+                         QObject* parent)
+    : QObject(parent), m_scope(std::move(scope)), m_container(std::move(container)), m_preferences(preferences)
 {
     connect(&m_container->mainContext(), &RecordContext::problemChanged, this, &LedgerStore::problemChanged);
 }
@@ -29,8 +32,13 @@ QString LedgerStore::problem() const
         return QStringLiteral("Не удалось сохранить изменения: ") + reasonText(*failure);
     if (const auto failure = context.problem())
         return QStringLiteral("Не удалось прочитать записи: ") + reasonText(*failure);
+    // Where the store's folder cannot be used, the preferences' usually cannot either: one line says both.
+    const bool preferencesUnsaved = m_preferences && !m_preferences->isWritable();
     const auto& configuration = m_container->configuration();
     if (configuration.isStoredInMemoryOnly && configuration.name && configuration.name->startsWith(QStringLiteral("TalliskRecovery")))
-        return QStringLiteral("Хранилище не открылось: записи этого запуска не сохранятся");
+        return preferencesUnsaved ? QStringLiteral("Хранилище не открылось: записи и настройки этого запуска не сохранятся")
+                                  : QStringLiteral("Хранилище не открылось: записи этого запуска не сохранятся");
+    if (preferencesUnsaved)
+        return QStringLiteral("Файл настроек не открылся: настройки этого запуска не сохранятся");
     return QString();
 }

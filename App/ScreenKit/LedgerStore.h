@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class Preferences;
+
 // One open ledger store as the screens hold it: QML passes it from screen to screen, the screen
 // models read and write its main context.
 class LedgerStore : public QObject {
@@ -19,7 +21,9 @@ class LedgerStore : public QObject {
     // kept in memory only); empty while all is well.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 public:
-    LedgerStore(QString scope, std::shared_ptr<RecordContainer> container, QObject* parent = nullptr);
+    // `preferences`, when given, are the app's: that they cannot be saved belongs to the same line.
+    LedgerStore(QString scope, std::shared_ptr<RecordContainer> container, const Preferences* preferences = nullptr,
+                QObject* parent = nullptr);
 
     const QString& scope() const { return m_scope; }
     RecordContext& context() const { return m_container->mainContext(); }
@@ -32,4 +36,5 @@ Q_SIGNALS:
 private:
     QString m_scope;
     std::shared_ptr<RecordContainer> m_container;
+    const Preferences* m_preferences;
 };

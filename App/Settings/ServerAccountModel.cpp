@@ -34,7 +34,7 @@ void ServerAccountModel::followClient()
         for (auto signal : {&ServerAccountStore::signedInEmailChanged, &ServerAccountStore::isBusyChanged,
                             &ServerAccountStore::lastSyncAtChanged, &ServerAccountStore::messageChanged,
                             &ServerAccountStore::ledgerIDChanged, &ServerAccountStore::ledgerNameChanged,
-                            &ServerAccountStore::supportsLedgersChanged})
+                            &ServerAccountStore::supportsLedgersChanged, &ServerAccountStore::keychainProblemChanged})
             m_clientConnections.append(connect(client, signal, this, &ServerAccountModel::stateChanged));
     }
     if (client && !m_started) {
@@ -119,6 +119,11 @@ QString ServerAccountModel::lastSyncText() const
 QString ServerAccountModel::message() const
 {
     return account() ? account()->message().value_or(QString()) : QString();
+}
+
+QString ServerAccountModel::keychainProblem() const
+{
+    return account() ? account()->keychainProblem().value_or(QString()) : QString();
 }
 
 bool ServerAccountModel::canSaveServer() const { return account() && !busy(); }

@@ -31,6 +31,8 @@ class ServerAccountModel : public ScreenModel {
     Q_PROPERTY(QString lastSyncText READ lastSyncText NOTIFY stateChanged)
     // Empty while the client has nothing to say.
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
+    // Why the session is not kept in the keychain (see the client's keychainProblem); empty while it is.
+    Q_PROPERTY(QString keychainProblem READ keychainProblem NOTIFY stateChanged)
     Q_PROPERTY(bool canSaveServer READ canSaveServer NOTIFY stateChanged)
     Q_PROPERTY(bool canLogin READ canLogin NOTIFY stateChanged)
     Q_PROPERTY(bool canRegister READ canRegister NOTIFY stateChanged)
@@ -61,6 +63,7 @@ public:
     QString ledgerText() const;
     QString lastSyncText() const;
     QString message() const;
+    QString keychainProblem() const;
     bool canSaveServer() const;
     // Address, e-mail and password typed (not trimmed), and the client free.
     bool canLogin() const;

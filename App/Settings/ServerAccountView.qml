@@ -131,6 +131,18 @@ WatchScrollPage {
         focusPolicy: Qt.NoFocus
     }
 
+    // Under the account it is about: signed in for this run only, or why the stored one was not read.
+    WatchText {
+        objectName: "keychainProblem"
+        visible: account.keychainProblem !== ""
+        x: Dims.controlPaddingX
+        width: parent.width - 2 * Dims.controlPaddingX
+        text: account.keychainProblem
+        textStyle: "footnote"
+        color: Theme.errorText
+        lines: 4
+    }
+
     WatchTextField {
         id: emailField
         objectName: "emailField"

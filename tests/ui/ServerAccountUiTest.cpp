@@ -324,4 +324,50 @@ TEST_F(ServerAccountUi, AnOperationAddedAfterSigningInReachesTheServerOnSyncNow)
     EXPECT_FALSE(account->session());
 }
 
+// A locked keychain: the screen says so at start, signing in works for the run and says it will
+// not outlast it, and the app started again is signed out and says why.
+TEST_P(ServerAccountUi, WithALockedKeychainSigningInLastsForTheRunAndTheScreenSaysWhy)
+{
+    auto keychain = std::make_shared<KeychainInMemory>();
+    keychain->setFailure(KeychainFailure::locked);
+    const auto startApp = [&] {
+        engine.reset();
+        app.reset();
+        account = std::make_unique<ServerAccountStore>(Preferences::standard(), keychain);
+        app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
+        show(GetParam());
+        openServerScreen();
+    };
+    const QString notRead = QStringLiteral("Keychain заблокирован. Сохранённый вход недоступен.");
+    Preferences::standard().setString(ServerAccountStore::serverKey, http.address());
+    passwords.insert(QStringLiteral("anna@example.com"), QStringLiteral("пароль-2024"));
+    QmlWarnings warnings;
+
+    startApp();
+    const QString atStart = text(QStringLiteral("keychainProblem"));
+    tap(QStringLiteral("emailField"));
+    type(QStringLiteral("anna@example.com"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("пароль-2024"));
+    tap(QStringLiteral("loginButton"));
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Не удалось сохранить сессию в Keychain."); }, 15000))
+        << message().toStdString();
+    EXPECT_EQ(text(QStringLiteral("signedInRowValue")), QStringLiteral("anna@example.com"));
+    EXPECT_EQ(text(QStringLiteral("keychainProblem")), QStringLiteral("Keychain заблокирован. Вход действует до перезапуска приложения."));
+    expectReachable({"keychainProblem", "serverMessage"});
+    tap(QStringLiteral("syncButton"));
+    ASSERT_TRUE(waitFor([&] { return message() == QStringLiteral("Синхронизация завершена."); }, 15000)) << message().toStdString();
+
+    startApp();
+
+    EXPECT_EQ(atStart, notRead);
+    EXPECT_FALSE(account->session());
+    EXPECT_TRUE(visibleItem(QStringLiteral("emailField")));
+    EXPECT_EQ(text(QStringLiteral("keychainProblem")), notRead);
+    expectReachable({"keychainProblem"});
+    // The store's and the keychain's own log lines are expected; the screens must not warn.
+    const QStringList screenWarnings = warnings.all().filter(QStringLiteral(".qml"));
+    EXPECT_TRUE(screenWarnings.isEmpty()) << screenWarnings.join(u'\n').toStdString();
+}
+
 } // namespace

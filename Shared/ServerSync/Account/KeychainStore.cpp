@@ -21,3 +21,13 @@ void KeychainStore::remove(const QString& account) const
 {
     m_backend->remove(service, account);
 }
+
+QString KeychainStore::describe(KeychainFailure failure)
+{
+    switch (failure) {
+    case KeychainFailure::unavailable: return QStringLiteral("Keychain недоступен.");
+    case KeychainFailure::locked: return QStringLiteral("Keychain заблокирован.");
+    case KeychainFailure::refused: break;
+    }
+    return QStringLiteral("Keychain отказал в доступе.");
+}

@@ -22,6 +22,12 @@ public:
     void write(const QByteArray& data, const QString& key) const;
     // Removes the item; whether there was one is not reported.
     void remove(const QString& account) const;
+    // Why the latest read or write did not succeed; absent after one that did, and after a read
+    // that found no item.
+    std::optional<KeychainFailure> lastFailure() const { return m_backend->lastFailure(); }
+
+    // The failure as the user reads it, one sentence: "Keychain заблокирован." and the like.
+    static QString describe(KeychainFailure failure);
 
 private:
     std::shared_ptr<KeychainBackend> m_backend;

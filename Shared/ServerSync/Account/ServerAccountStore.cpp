@@ -35,6 +35,10 @@ ServerAccountStore::ServerAccountStore(Preferences& defaults, std::shared_ptr<Ke
             // An unreadable item is left where it is; the user is simply signed out.
             qCWarning(keychainLog) << "The stored session could not be read, so nobody is signed in:" << error.what();
         }
+    } else if (const std::optional<KeychainFailure> failure = m_keychain.lastFailure()) {
+        // Signed out, and the server screen says why: the keychain may well hold a session.
+        qCWarning(keychainLog) << "The keychain could not be read at start, so nobody is signed in";
+        m_keychainProblem = KeychainStore::describe(*failure) + u' ' + sessionNotReadText;
     }
 
     m_lastSyncAt = m_defaults.instant(lastSyncKey);
@@ -58,7 +62,28 @@ QString ServerAccountStore::savedServer() const
 void ServerAccountStore::keepRefreshedSession(const ServerSession& session)
 {
     setSession(session);
-    m_keychain.write(ServerCoding::encode(session), sessionKey);
+    storeSession(session);
+}
+
+void ServerAccountStore::storeSession(const ServerSession& session)
+{
+    const QByteArray encoded = ServerCoding::encode(session);
+    try {
+        m_keychain.write(encoded, sessionKey);
+    } catch (const ServerSyncError&) {
+        const KeychainFailure failure = m_keychain.lastFailure().value_or(KeychainFailure::refused);
+        setKeychainProblem(KeychainStore::describe(failure) + u' ' + sessionNotKeptText);
+        throw;
+    }
+    setKeychainProblem(std::nullopt);
+}
+
+void ServerAccountStore::setKeychainProblem(const std::optional<QString>& problem)
+{
+    if (problem == m_keychainProblem)
+        return;
+    m_keychainProblem = problem;
+    Q_EMIT keychainProblemChanged();
 }
 
 bool ServerAccountStore::supportsLedgers() const
@@ -105,6 +130,9 @@ void ServerAccountStore::setLastSyncError(const std::optional<QString>& error)
 
 void ServerAccountStore::setSession(std::optional<ServerSession> session)
 {
+    // What was said about keeping a session ends with it.
+    if (m_session && !session)
+        setKeychainProblem(std::nullopt);
     m_session = std::move(session);
     std::optional<QString> email = m_session ? std::optional<QString>(m_session->user.email) : std::nullopt;
     if (email != m_signedInEmail) {
@@ -167,11 +195,17 @@ void ServerAccountStore::saveServer(const QString& text)
     const QString address = normalizedServer(text);
     if (address == m_defaults.string(serverKey).value_or(QString()))
         return;
+    // An address that would be gone at the next start is not taken: nothing changes.
+    if (!m_defaults.isWritable())
+        throw ServerSyncError::response(addressNotSavedText);
 
     m_requests.abandonAll();
     setSession(std::nullopt);
     m_keychain.remove(sessionKey);
-    m_defaults.setString(serverKey, address);
+    if (!m_defaults.setString(serverKey, address)) {
+        qCWarning(storeLog) << "The server address could not be written to the preferences";
+        throw ServerSyncError::response(addressNotSavedText);
+    }
     clearSyncState();
     setCapabilities(std::nullopt);
     selectLedger(std::nullopt);
@@ -199,7 +233,7 @@ QCoro::Task<> ServerAccountStore::authenticate(QString path, QString email, QStr
                                                                 std::move(credentials), false, true);
         setSession(session);
         // A keychain that refuses the item leaves the session in memory for this run.
-        m_keychain.write(ServerCoding::encode(session), sessionKey);
+        storeSession(session);
     } catch (...) {
         failure = ServerSyncError::describeCurrent();
     }

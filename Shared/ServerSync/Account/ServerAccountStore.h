@@ -47,6 +47,9 @@ class ServerAccountStore : public QObject, private ServerRequests::Owner {
     Q_PROPERTY(bool supportsAccounts READ supportsAccounts NOTIFY supportsAccountsChanged)
     // Why the last sync run of this account and ledger failed; null once one succeeds.
     Q_PROPERTY(QVariant lastSyncError READ lastSyncErrorValue NOTIFY lastSyncErrorChanged)
+    // Why the session is not in the keychain: the one of this run will not outlive it, or the one
+    // stored could not be read at start. Null while the keychain does its part.
+    Q_PROPERTY(QVariant keychainProblem READ keychainProblemValue NOTIFY keychainProblemChanged)
 
 public:
     static inline const QString serverKey = QStringLiteral("tallisk.server.url");
@@ -63,6 +66,11 @@ public:
     // Records per push batch.
     static constexpr int syncBatchSize = 100;
 
+    static inline const QString addressNotSavedText = QStringLiteral("Адрес не сохранён: не удалось записать настройки.");
+    // After the keychain's reason (KeychainStore::describe) in `keychainProblem`.
+    static inline const QString sessionNotReadText = QStringLiteral("Сохранённый вход недоступен.");
+    static inline const QString sessionNotKeptText = QStringLiteral("Вход действует до перезапуска приложения.");
+
 
     // The app's client, on the standard preferences and the desktop keychain; created on first use.
     static ServerAccountStore& shared();
@@ -75,6 +83,7 @@ public:
     const std::optional<Instant>& lastSyncAt() const { return m_lastSyncAt; }
     const std::optional<QString>& message() const { return m_message; }
     const std::optional<QString>& lastSyncError() const { return m_lastSyncError; }
+    const std::optional<QString>& keychainProblem() const { return m_keychainProblem; }
     const std::optional<ServerCapabilities>& capabilities() const { return m_capabilities; }
     const QString& ledgerID() const { return m_ledgerID; }
     const QString& ledgerName() const { return m_ledgerName; }
@@ -96,7 +105,8 @@ public:
     // Account operations. The asynchronous ones never throw; they leave their outcome in `message`.
 
     // Saves a new server address; a different one signs out and forgets all sync progress.
-    // Throws ServerSyncError while busy or for an address that does not normalise.
+    // Throws ServerSyncError while busy, for an address that does not normalise, and when the
+    // preferences cannot take it.
     void saveServer(const QString& text);
     // Signs in or registers (`path` ServerPaths::login or ServerPaths::registration) and then syncs `context`.
     QCoro::Task<> authenticate(QString path, QString email, QString password, RecordContext* context);
@@ -164,6 +174,7 @@ Q_SIGNALS:
     void supportsLedgersChanged();
     void supportsAccountsChanged();
     void lastSyncErrorChanged();
+    void keychainProblemChanged();
 
 private:
     friend class SyncRun;
@@ -175,6 +186,10 @@ private:
     void keepRefreshedSession(const ServerSession& session) override;
 
     void setSession(std::optional<ServerSession> session);
+    // Writes the session into the keychain; when that fails, says so in `keychainProblem` and
+    // throws the keychain's ServerSyncError.
+    void storeSession(const ServerSession& session);
+    void setKeychainProblem(const std::optional<QString>& problem);
     void setLedger(const QString& id, const QString& name);
     // Emits the change signals of the derived flags after the session or capabilities changed.
     void updateSupport();
@@ -183,6 +198,7 @@ private:
     QVariant lastSyncAtValue() const;
     QVariant messageValue() const { return m_message ? QVariant(*m_message) : QVariant(); }
     QVariant lastSyncErrorValue() const { return m_lastSyncError ? QVariant(*m_lastSyncError) : QVariant(); }
+    QVariant keychainProblemValue() const { return m_keychainProblem ? QVariant(*m_keychainProblem) : QVariant(); }
     QVariant capabilitiesValue() const;
 
     Preferences& m_defaults;
@@ -194,6 +210,7 @@ private:
     std::optional<Instant> m_lastSyncAt;
     std::optional<QString> m_message;
     std::optional<QString> m_lastSyncError;
+    std::optional<QString> m_keychainProblem;
     std::optional<ServerCapabilities> m_capabilities;
     QString m_ledgerID;
     QString m_ledgerName;

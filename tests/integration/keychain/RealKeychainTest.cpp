@@ -1,6 +1,9 @@
+#include "Models/FinanceTransaction.h"
 #include "Platform/KeychainBackend.h"
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
+#include "Shared/TalliskModelContainer.h"
+#include "tests/support/FakeSyncServer.h"
 #include "tests/support/FakeTalliskServer.h"
 #include "tests/support/SyncTestSupport.h"
 
@@ -8,12 +11,58 @@
 
 #include <gtest/gtest.h>
 
-// These run against the desktop secret service: under with-keyring.sh for a real gnome-keyring,
-// and with no session bus at all for the failure path (see tests/keychain.cmake).
+// These run against the desktop secret service: under with-keyring.sh for a real gnome-keyring
+// (unlocked, or with its login collection locked), on a session bus where no secret service can
+// start, and with no session bus at all (see tests/keychain.cmake).
 
 namespace {
 
 const QString kAccount = ServerAccountStore::sessionKey;
+
+// Signs in through a keychain that cannot keep the session, as the server screen does, then
+// pushes an operation with that session and starts the client again. `reason` is the keychain's
+// sentence the user should read each time.
+void expectSessionForThisRunOnly(const QString& reason)
+{
+    Preferences::standard().clear();
+    FakeTalliskServer http;
+    FakeSyncServer sync(http);
+    sync.acceptedTokens = QSet<QString>{QStringLiteral("access-k")};
+    Preferences::standard().setString(ServerAccountStore::serverKey, http.address());
+    http.setResponse("/v1/auth/login", FakeResponse::json(200, ServerCoding::encode(makeSession("k", std::chrono::hours(1)))));
+    auto container = RecordContainer::open(TalliskModelContainer::schema(), StoreConfiguration{std::nullopt, true, true});
+    const QUuid id = QUuid::createUuid();
+    auto operation = std::make_shared<FinanceTransaction>(id, 250, Clock::now(), QString(), QStringLiteral("Продукты"),
+                                                          QStringLiteral("cart.fill"), QString(), QStringLiteral("auto"), false,
+                                                          TransactionKind::expense, std::nullopt, std::nullopt, Clock::now());
+    operation->setSyncID(id.toString(QUuid::WithoutBraces).toLower());
+    container->mainContext().insert(operation);
+
+    std::optional<QString> atFirstStart, afterSignIn, signInMessage, syncMessage;
+    std::optional<QString> signedInEmail;
+    {
+        ServerAccountStore client(Preferences::standard(), KeychainBackend::system());
+        atFirstStart = client.keychainProblem();
+        runTask(client.authenticate("v1/auth/login", "anna@example.com", "password", &container->mainContext()));
+        signInMessage = client.message();
+        afterSignIn = client.keychainProblem();
+        signedInEmail = client.signedInEmail();
+        runTask(client.sync(&container->mainContext()));
+        syncMessage = client.message();
+    }
+    ServerAccountStore restarted(Preferences::standard(), KeychainBackend::system());
+
+    EXPECT_EQ(atFirstStart, reason + QStringLiteral(" Сохранённый вход недоступен."));
+    EXPECT_EQ(signInMessage, QStringLiteral("Не удалось сохранить сессию в Keychain."));
+    EXPECT_EQ(afterSignIn, reason + QStringLiteral(" Вход действует до перезапуска приложения."));
+    EXPECT_EQ(signedInEmail, QStringLiteral("anna@example.com"));
+    EXPECT_EQ(syncMessage, QStringLiteral("Синхронизация завершена."));
+    ASSERT_EQ(sync.records().size(), 1u);
+    EXPECT_EQ(sync.records().front().id, operation->wireID());
+    EXPECT_EQ(restarted.session(), std::nullopt);
+    EXPECT_EQ(restarted.signedInEmail(), std::nullopt);
+    EXPECT_EQ(restarted.keychainProblem(), reason + QStringLiteral(" Сохранённый вход недоступен."));
+}
 
 } // namespace
 
@@ -55,7 +104,19 @@ TEST(RealKeychain, ASignedInSessionSurvivesARestartOfTheClient)
 
     EXPECT_EQ(restored, session);
     EXPECT_EQ(restarted.signedInEmail(), std::nullopt);
+    EXPECT_EQ(restarted.keychainProblem(), std::nullopt);
     EXPECT_EQ(afterLogout.session(), std::nullopt);
+    EXPECT_EQ(afterLogout.keychainProblem(), std::nullopt);
+}
+
+TEST(LockedKeychain, ASignInLastsForThisRunAndARestartSaysWhyItIsSignedOut)
+{
+    expectSessionForThisRunOnly(QStringLiteral("Keychain заблокирован."));
+}
+
+TEST(NoSecretService, ASignInLastsForThisRunAndARestartSaysWhyItIsSignedOut)
+{
+    expectSessionForThisRunOnly(QStringLiteral("Keychain недоступен."));
 }
 
 TEST(KeychainWithoutBus, FailsPromptlyWithTheKeychainText)
@@ -76,4 +137,9 @@ TEST(KeychainWithoutBus, FailsPromptlyWithTheKeychainText)
     EXPECT_EQ(failure, QStringLiteral("Не удалось сохранить сессию в Keychain."));
     EXPECT_EQ(read, std::nullopt);
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST(KeychainWithoutBus, ASignInLastsForThisRunAndARestartSaysWhyItIsSignedOut)
+{
+    expectSessionForThisRunOnly(QStringLiteral("Keychain недоступен."));
 }

@@ -1,7 +1,9 @@
 #include "Shared/LedgerSelection.h"
 #include "tests/unit/Shared/ServerSync/Account/SyncClientFixture.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTcpServer>
 
 using namespace std::chrono_literals;
@@ -155,6 +157,29 @@ TEST_F(AccountStoreTest, SavingARefusedAddressOrWhileBusyChangesNothing)
     EXPECT_TRUE(store().session());
 }
 
+TEST_F(AccountStoreTest, AnAddressThePreferencesCannotKeepIsRefusedAndNothingChanges)
+{
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    Preferences unwritable(blocker.fileName() + "/preferences.sqlite");
+    storeSession(makeSession("a", 1h));
+    ServerAccountStore client(unwritable, keychain);
+
+    QString failure;
+    try {
+        client.saveServer("https://tallisk.example.com");
+    } catch (const ServerSyncError& error) {
+        failure = error.text();
+    }
+
+    EXPECT_FALSE(unwritable.isWritable());
+    EXPECT_EQ(failure, QStringLiteral("Адрес не сохранён: не удалось записать настройки."));
+    EXPECT_EQ(unwritable.string(ServerAccountStore::serverKey), std::nullopt);
+    EXPECT_TRUE(client.session());
+    EXPECT_TRUE(keychain->contains(KeychainStore::service, ServerAccountStore::sessionKey));
+}
+
 TEST_F(AccountStoreTest, SigningInKeepsTheSessionInTheKeychainOnly)
 {
     const ServerSession session = makeSession("s", 1h, "user-5", "boris@example.com");
@@ -212,6 +237,65 @@ TEST_F(AccountStoreTest, AKeychainThatRefusesTheSessionLeavesItInMemoryWithItsTe
     EXPECT_FALSE(keychain->contains(KeychainStore::service, ServerAccountStore::sessionKey));
     EXPECT_FALSE(store().isBusy());
     EXPECT_FALSE(store().message()->contains(QStringLiteral("access-s")));
+}
+
+struct KeychainFailureCase {
+    KeychainFailure failure;
+    const char* reason;
+};
+
+void PrintTo(const KeychainFailureCase& c, std::ostream* out) { *out << c.reason; }
+
+class KeychainFailureTest : public AccountStoreTest, public ::testing::WithParamInterface<KeychainFailureCase> {};
+
+TEST_P(KeychainFailureTest, TheClientSaysWhyTheSessionIsNotKeptUntilTheKeychainTakesIt)
+{
+    const QString reason = QString::fromUtf8(GetParam().reason);
+    storeSession(makeSession("old", 1h));
+    keychain->setFailure(GetParam().failure);
+    server.setResponse("/" + kLogin, FakeResponse::json(200, ServerCoding::encode(makeSession("s", 1h))));
+    server.setResponse("/v1/auth/refresh", FakeResponse::json(200, ServerCoding::encode(makeSession("r", 1h))));
+
+    const std::optional<ServerSession> atStart = store().session();
+    const std::optional<QString> startProblem = store().keychainProblem();
+    QSignalSpy changes(&store(), &ServerAccountStore::keychainProblemChanged);
+    runTask(store().authenticate(kLogin, "anna@example.com", "pw", nullptr));
+    const std::optional<QString> signInMessage = store().message();
+    const std::optional<QString> signedInProblem = store().keychainProblem();
+    const QString refreshFailure = failureOf(store().refreshSession());
+    const std::optional<QString> refreshedToken = store().session() ? std::optional(store().session()->accessToken) : std::nullopt;
+    keychain->setFailure(std::nullopt);
+    const QString refreshAfterUnlock = failureOf(store().refreshSession());
+
+    EXPECT_EQ(atStart, std::nullopt);
+    EXPECT_EQ(startProblem, reason + QStringLiteral(" Сохранённый вход недоступен."));
+    EXPECT_EQ(signInMessage, QStringLiteral("Не удалось сохранить сессию в Keychain."));
+    EXPECT_EQ(signedInProblem, reason + QStringLiteral(" Вход действует до перезапуска приложения."));
+    EXPECT_EQ(refreshFailure, QStringLiteral("Не удалось сохранить сессию в Keychain."));
+    EXPECT_EQ(refreshedToken, QStringLiteral("access-r"));
+    EXPECT_EQ(refreshAfterUnlock, QStringLiteral("succeeded"));
+    EXPECT_EQ(store().keychainProblem(), std::nullopt);
+    EXPECT_EQ(keptSession(), store().session());
+    EXPECT_EQ(changes.count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(AccountStoreTest, KeychainFailureTest,
+                         ::testing::Values(KeychainFailureCase{KeychainFailure::unavailable, "Keychain недоступен."},
+                                           KeychainFailureCase{KeychainFailure::locked, "Keychain заблокирован."},
+                                           KeychainFailureCase{KeychainFailure::refused, "Keychain отказал в доступе."}));
+
+TEST_F(AccountStoreTest, SigningOutEndsWhatWasSaidAboutKeepingTheSession)
+{
+    keychain->setRefusesAdds(true);
+    server.setResponse("/" + kLogin, FakeResponse::json(200, ServerCoding::encode(makeSession("s", 1h))));
+    server.setResponse("/v1/auth/logout", FakeResponse::json(200, "{}"));
+    runTask(store().authenticate(kLogin, "anna@example.com", "pw", nullptr));
+    const std::optional<QString> signedInProblem = store().keychainProblem();
+
+    runTask(store().logout());
+
+    EXPECT_EQ(signedInProblem, QStringLiteral("Keychain отказал в доступе. Вход действует до перезапуска приложения."));
+    EXPECT_EQ(store().keychainProblem(), std::nullopt);
 }
 
 TEST_F(AccountStoreTest, SignInWhileBusyDoesNothingButSignOutWhileBusySignsOutAndEndsWhatWasOnItsWay)
