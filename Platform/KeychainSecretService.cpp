@@ -1,5 +1,7 @@
 #include "Platform/KeychainSecretService.h"
 
+#include "Platform/DataDirectory.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -37,7 +39,7 @@ bool runToEnd(JobType* job, OnSuccess onSuccess)
 
 std::optional<QByteArray> KeychainSecretService::read(const QString& service, const QString& account)
 {
-    auto* job = new QKeychain::ReadPasswordJob(service);
+    auto* job = new QKeychain::ReadPasswordJob(service + m_serviceSuffix);
     job->setKey(account);
     std::optional<QByteArray> data;
     runToEnd(job, [&](QKeychain::ReadPasswordJob& done) { data = done.binaryData(); });
@@ -46,7 +48,7 @@ std::optional<QByteArray> KeychainSecretService::read(const QString& service, co
 
 bool KeychainSecretService::add(const QString& service, const QString& account, const QByteArray& data)
 {
-    auto* job = new QKeychain::WritePasswordJob(service);
+    auto* job = new QKeychain::WritePasswordJob(service + m_serviceSuffix);
     job->setKey(account);
     job->setBinaryData(data);
     return runToEnd(job, [](QKeychain::WritePasswordJob&) {});
@@ -54,12 +56,17 @@ bool KeychainSecretService::add(const QString& service, const QString& account, 
 
 void KeychainSecretService::remove(const QString& service, const QString& account)
 {
-    auto* job = new QKeychain::DeletePasswordJob(service);
+    auto* job = new QKeychain::DeletePasswordJob(service + m_serviceSuffix);
     job->setKey(account);
     runToEnd(job, [](QKeychain::DeletePasswordJob&) {});
 }
 
+KeychainSecretService::KeychainSecretService(const QString& folder)
+    : m_serviceSuffix(folder.isEmpty() ? QString() : QStringLiteral(" (") + folder + u')')
+{
+}
+
 std::shared_ptr<KeychainBackend> KeychainBackend::system()
 {
-    return std::make_shared<KeychainSecretService>();
+    return std::make_shared<KeychainSecretService>(DataDirectory::chosen());
 }
