@@ -7,7 +7,7 @@ JOBS        ?= $(shell nproc)
 # WERROR=ON makes every compiler warning an error (CI builds that way).
 WERROR      ?= OFF
 
-.PHONY: all bootstrap test release bench fuzz crashloop run snapshots package package-check clean
+.PHONY: all bootstrap test release bench fuzz crashloop run demo-server snapshots package package-check clean
 
 all: test
 
@@ -60,6 +60,14 @@ run: bootstrap
 	  cmake --build $(RELEASE_DIR) -j $(JOBS) --target TalliskWatch && \
 	  $(RELEASE_DIR)/App/tallisk-watch; \
 	fi
+
+# A sync server on 127.0.0.1 to try the app against (README: "Try sync with a local server"). It
+# keeps its data in build/demo-server/ across restarts; Ctrl-C stops it. DEMO_PORT picks the port.
+DEMO_PORT ?= 8787
+demo-server: bootstrap
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_APP=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tallisk-demo-server
+	$(RELEASE_DIR)/App/tools/tallisk-demo-server --port $(DEMO_PORT) --data $(BUILD_DIR)/demo-server/data.json
 
 # Every screen as PNG, light and dark, rectangular and round, rendered offscreen; the README's
 # picture of the home screen and the screenshots the package's metainfo names are refreshed from them.

@@ -1,5 +1,6 @@
 #include "Platform/KeychainSecretService.h"
 
+#include "Platform/DataDirectory.h"
 #include "Platform/KeychainLogging.h"
 
 #include <QDBusConnection>
@@ -101,7 +102,7 @@ std::optional<KeychainFailure> failureOf(const JobEnd& end)
 
 std::optional<QByteArray> KeychainSecretService::read(const QString& service, const QString& account)
 {
-    auto* job = new QKeychain::ReadPasswordJob(service);
+    auto* job = new QKeychain::ReadPasswordJob(service + m_serviceSuffix);
     job->setKey(account);
     std::optional<QByteArray> data;
     const JobEnd end = runToEnd(job, [&](QKeychain::ReadPasswordJob& done) { data = done.binaryData(); });
@@ -111,7 +112,7 @@ std::optional<QByteArray> KeychainSecretService::read(const QString& service, co
 
 bool KeychainSecretService::add(const QString& service, const QString& account, const QByteArray& data)
 {
-    auto* job = new QKeychain::WritePasswordJob(service);
+    auto* job = new QKeychain::WritePasswordJob(service + m_serviceSuffix);
     job->setKey(account);
     job->setBinaryData(data);
     const JobEnd end = runToEnd(job, [](QKeychain::WritePasswordJob&) {});
@@ -123,12 +124,17 @@ bool KeychainSecretService::add(const QString& service, const QString& account, 
 
 void KeychainSecretService::remove(const QString& service, const QString& account)
 {
-    auto* job = new QKeychain::DeletePasswordJob(service);
+    auto* job = new QKeychain::DeletePasswordJob(service + m_serviceSuffix);
     job->setKey(account);
     runToEnd(job, [](QKeychain::DeletePasswordJob&) {});
 }
 
+KeychainSecretService::KeychainSecretService(const QString& folder)
+    : m_serviceSuffix(folder.isEmpty() ? QString() : QStringLiteral(" (") + folder + u')')
+{
+}
+
 std::shared_ptr<KeychainBackend> KeychainBackend::system()
 {
-    return std::make_shared<KeychainSecretService>();
+    return std::make_shared<KeychainSecretService>(DataDirectory::chosen());
 }

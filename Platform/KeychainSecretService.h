@@ -2,6 +2,8 @@
 
 #include "Platform/KeychainBackend.h"
 
+#include <QString>
+
 #include <chrono>
 
 // The desktop secret service (libsecret, as gnome-keyring provides it) through QtKeychain.
@@ -12,8 +14,14 @@
 // then reads fail until it is unlocked. Nothing binds an item to the device beyond the keyring
 // file in the user's home folder, so a copied home folder carries it along. There is never a
 // plain-text fallback.
+//
+// Items of an installation that keeps its files in a folder of its own (TALLISK_DATA_DIR) carry that
+// folder in their service name, so a second copy of the app does not read, replace or delete the
+// first one's session. Without one, services are named as given: existing items stay where they are.
 class KeychainSecretService final : public KeychainBackend {
 public:
+    explicit KeychainSecretService(const QString& folder = QString());
+
     std::optional<QByteArray> read(const QString& service, const QString& account) override;
     bool add(const QString& service, const QString& account, const QByteArray& data) override;
     void remove(const QString& service, const QString& account) override;
@@ -25,4 +33,5 @@ public:
 
 private:
     std::optional<KeychainFailure> m_lastFailure;
+    QString m_serviceSuffix;
 };

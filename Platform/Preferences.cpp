@@ -1,12 +1,12 @@
 #include "Platform/Preferences.h"
 
+#include "Platform/DataDirectory.h"
 #include "Platform/PreferencesLogging.h"
 #include "Platform/Sqlite.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -66,14 +66,15 @@ QString setAside(const QString& path)
 
 void Preferences::setStandardForTesting(Preferences* replacement) { g_standardReplacement = replacement; }
 
+QString Preferences::standardFile() { return DataDirectory::preferences() + QStringLiteral("/preferences.sqlite"); }
+
 Preferences& Preferences::standard()
 {
     if (g_standardReplacement)
         return *g_standardReplacement;
     static Preferences* instance = [] {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        QDir().mkpath(dir);
-        return new Preferences(dir + QStringLiteral("/preferences.sqlite"));
+        QDir().mkpath(DataDirectory::preferences());
+        return new Preferences(standardFile());
     }();
     return *instance;
 }

@@ -21,8 +21,10 @@ class Preferences : public QObject {
 public:
     using Value = std::variant<QString, qint64, Instant, QByteArray>;
 
-    // The app's preferences, under the application config folder.
+    // The app's preferences, under the application config folder (or TALLISK_DATA_DIR, DataDirectory).
     static Preferences& standard();
+    // The file standard() opens.
+    static QString standardFile();
     // Makes standard() answer `replacement` (null restores the real one), so one test program can
     // play two devices.
     static void setStandardForTesting(Preferences* replacement);

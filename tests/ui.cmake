@@ -15,12 +15,11 @@ endif()
 file(GLOB TALLISK_UI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
 if(TALLISK_UI_TEST_SOURCES)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Quick QuickControls2 Test)
-  add_executable(test_ui ${TALLISK_UI_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/support/StoreFixtures.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/FakeTalliskServer.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/FakeSyncServer.cpp)
+  add_executable(test_ui ${TALLISK_UI_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/support/StoreFixtures.cpp)
   set_target_properties(test_ui PROPERTIES AUTOMOC ON UNITY_BUILD ${TALLISK_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 6)
   tallisk_precompile(test_ui UI)
   target_include_directories(test_ui PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(test_ui PRIVATE tallisk_ui tallisk_core GTest::gtest Qt6::Test Qt6::QuickControls2)
+  target_link_libraries(test_ui PRIVATE tallisk_ui tallisk_core tallisk_loopback_server GTest::gtest Qt6::Test Qt6::QuickControls2)
   gtest_discover_tests(test_ui
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,13 +1,17 @@
 // tallisk-report --store FILE [--json] [--currency CODE]
+// tallisk-report export --format ledger|csv --store FILE [--currency CODE]
 // tallisk-report --help | --version
 //
 // Prints what the home and accounts screens show of a ledger store file: the total balance in the
 // base currency, each account's balance in its own currency, the balances without an account per
 // currency, and this month's income and expense. Reads only the columns those figures need; the
-// file is opened for reading and never written.
+// file is opened for reading and never written. `export` writes every operation and transfer
+// instead, as a double-entry journal or as CSV (LedgerExport).
 
 #include "Models/ExchangeRate.h"
 #include "Models/FinanceAccount.h"
+#include "Models/FinanceTransaction.h"
+#include "Models/FinanceTransfer.h"
 #include "Models/SyncRecord.h"
 #include "Platform/AppVersion.h"
 #include "Platform/Calendar.h"
@@ -20,6 +24,7 @@
 #include "Utilities/TextCase.h"
 #include "Utilities/TransactionValues.h"
 #include "Utilities/TransferValues.h"
+#include "tools/LedgerExport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,6 +40,7 @@ namespace {
 struct Options {
     QString store;
     QString currency = QStringLiteral("RUB");
+    std::optional<LedgerExport::Format> exportFormat;
     bool json = false;
     bool help = false;
     bool version = false;
@@ -42,14 +48,22 @@ struct Options {
 
 constexpr const char* usage =
     "Использование: tallisk-report --store ФАЙЛ [--json] [--currency КОД]\n"
+    "       tallisk-report export --format ledger|csv --store ФАЙЛ [--currency КОД]\n"
     "       tallisk-report --help | --version\n"
     "\n"
     "Показывает то же, что главный экран и экран счетов, по файлу хранилища: общий баланс\n"
     "в базовой валюте, баланс каждого счёта, суммы без счёта и доходы и расходы этого месяца.\n"
     "Файл открывается только для чтения.\n"
     "\n"
+    "export выводит все операции и переводы: ledger — журнал двойной записи, который читают\n"
+    "ledger и hledger (счета Assets:<счёт>, Income:<категория>, Expenses:<категория>,\n"
+    "Equity:Корректировка баланса); csv — таблица RFC 4180, строка на операцию или перевод,\n"
+    "amount — изменение баланса счёта (расход со знаком минус), у перевода toAmount — сколько\n"
+    "пришло на toAccount. Суммы по счетам и валютам дают балансы экрана счетов.\n"
+    "\n"
     "  --store ФАЙЛ     файл хранилища (.store)\n"
     "  --json           вывод в JSON\n"
+    "  --format ФОРМАТ  формат выгрузки: ledger или csv\n"
     "  --currency КОД   базовая валюта, если в хранилище она не задана (по умолчанию RUB)\n"
     "  --help           эта справка\n"
     "  --version        версия\n";
@@ -57,7 +71,8 @@ constexpr const char* usage =
 std::optional<Options> parse(const QStringList& arguments)
 {
     Options options;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const bool exporting = arguments.value(1) == QLatin1String("export");
+    for (qsizetype i = exporting ? 2 : 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             options.help = true;
@@ -65,7 +80,15 @@ std::optional<Options> parse(const QStringList& arguments)
         } else if (argument == QLatin1String("--version")) {
             options.version = true;
             return options;
-        } else if (argument == QLatin1String("--json")) {
+        } else if (argument == QLatin1String("--format") && exporting && i + 1 < arguments.size()) {
+            const QString format = arguments[++i];
+            if (format == QLatin1String("ledger"))
+                options.exportFormat = LedgerExport::Format::ledger;
+            else if (format == QLatin1String("csv"))
+                options.exportFormat = LedgerExport::Format::csv;
+            else
+                return std::nullopt;
+        } else if (argument == QLatin1String("--json") && !exporting) {
             options.json = true;
         } else if (argument == QLatin1String("--store") && i + 1 < arguments.size()) {
             options.store = arguments[++i];
@@ -75,7 +98,7 @@ std::optional<Options> parse(const QStringList& arguments)
             return std::nullopt;
         }
     }
-    if (options.store.isEmpty())
+    if (options.store.isEmpty() || exporting != options.exportFormat.has_value())
         return std::nullopt;
     return options;
 }
@@ -111,6 +134,17 @@ int report(const Options& options)
     const CurrencyContext currency =
         buildCurrencyContext(context.fetch(settings), accounts, context.fetch(FetchDescriptor<ExchangeRate>{}), options.currency, now);
     const QString& base = currency.converter().base();
+
+    if (options.exportFormat) {
+        const LedgerExport journal(accounts, context.fetch(FetchDescriptor<FinanceTransaction>{}),
+                                   context.fetch(FetchDescriptor<FinanceTransfer>{}), currency);
+        journal.write(*options.exportFormat, [](const QByteArray& piece) { std::fwrite(piece.constData(), 1, size_t(piece.size()), stdout); });
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            fail(QStringLiteral("не удалось записать выгрузку"));
+            return 1;
+        }
+        return 0;
+    }
 
     const auto transactions = LiveRows<TransactionValues>::readOnce(context, TransactionValues::reading());
     const auto transfers = LiveRows<TransferValues>::readOnce(context, TransferValues::reading());

@@ -1,11 +1,11 @@
 #include "Platform/RecordStore/RecordContainer.h"
 
+#include "Platform/DataDirectory.h"
 #include "Platform/LocalizedCollation.h"
 #include "Platform/Sqlite.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -123,7 +123,7 @@ void createTables(SqliteDatabase& db, const Schema& schema)
 
 QString RecordContainer::directory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return DataDirectory::stores();
 }
 
 QString RecordContainer::filePathFor(const std::optional<QString>& name)

@@ -54,6 +54,21 @@ std::vector<SyncChange> FakeSyncServer::records(const QString& ledger) const
     return result;
 }
 
+std::vector<std::pair<QString, SyncChange>> FakeSyncServer::everything() const
+{
+    std::vector<std::pair<QString, SyncChange>> result;
+    for (const auto& [key, change] : m_records)
+        result.emplace_back(std::get<0>(key), change);
+    std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.second.sequence < b.second.sequence; });
+    return result;
+}
+
+void FakeSyncServer::restore(const QString& ledger, const SyncChange& change)
+{
+    m_records[std::make_tuple(ledger, change.entity, change.id)] = change;
+    m_sequence = std::max(m_sequence, change.sequence.value_or(0));
+}
+
 std::vector<SyncRequest> FakeSyncServer::pushes() const { return m_pushes; }
 std::vector<SyncRequest> FakeSyncServer::pulls() const { return m_pulls; }
 
@@ -64,6 +79,10 @@ FakeResponse FakeSyncServer::sync(const RecordedRequest& request)
         if (!authorization.startsWith("Bearer ") || !acceptedTokens->contains(QString::fromUtf8(authorization.mid(7))))
             return FakeResponse::error(401, QStringLiteral("unauthorized"), QStringLiteral("Token expired"));
     }
+    QString ledger = QString::fromUtf8(request.header("x-tallisk-ledger").value_or(QByteArray()));
+    if (admit)
+        if (std::optional<FakeResponse> refused = admit(request, ledger))
+            return *refused;
     SyncRequest body;
     try {
         body = ServerCoding::decode<SyncRequest>(request.body);
@@ -73,13 +92,14 @@ FakeResponse FakeSyncServer::sync(const RecordedRequest& request)
     if (intercept)
         if (std::optional<FakeResponse> replaced = intercept(body))
             return *replaced;
-    const QString ledger = QString::fromUtf8(request.header("x-tallisk-ledger").value_or(QByteArray()));
     SyncResponse response;
     response.serverTime = Clock::now();
     if (!body.pull) {
         m_pushes.push_back(body);
         for (const SyncChange& change : body.changes)
             store(change, ledger);
+        if (stored)
+            stored();
         response.cursor = body.cursor;
         return FakeResponse::json(200, ServerCoding::encode(response));
     }

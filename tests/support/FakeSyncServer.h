@@ -35,6 +35,12 @@ public:
     bool forwardsLosingWrites = false;
     // Sees every readable sync request first; an answer it gives replaces the normal one.
     std::function<std::optional<FakeResponse>(const SyncRequest&)> intercept;
+    // Decides who may sync, before anything else: an answer it gives refuses the request, and it may
+    // change `ledger` (the request's "X-Tallisk-Ledger", "" without one) to the space the request
+    // reads and writes, as a server with many users keeps each one's personal space apart.
+    std::function<std::optional<FakeResponse>(const RecordedRequest&, QString& ledger)> admit;
+    // Called after a push has been stored.
+    std::function<void()> stored;
 
     // The latest state of every record of `ledger` ("" for the personal space), in sequence order.
     std::vector<SyncChange> records(const QString& ledger = QString()) const;
@@ -45,6 +51,11 @@ public:
 
     // A change as another device would push it.
     void store(const SyncChange& change, const QString& ledger = QString());
+    // Every ledger's latest changes, (ledger, change) in sequence order; what restore() takes back.
+    std::vector<std::pair<QString, SyncChange>> everything() const;
+    // Puts back a change as everything() gave it, with its sequence and version, so that clients'
+    // cursors stay valid.
+    void restore(const QString& ledger, const SyncChange& change);
 
 private:
     FakeResponse sync(const RecordedRequest& request);

@@ -82,14 +82,23 @@ FakeResponse FakeResponse::faulty(Fault fault)
     return response;
 }
 
-FakeTalliskServer::FakeTalliskServer() : m_server(new QTcpServer(this))
+FakeTalliskServer::FakeTalliskServer() : FakeTalliskServer(0)
 {
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
-        qFatal("The fake server cannot listen on 127.0.0.1: %s", qPrintable(m_server->errorString()));
+    if (!isListening())
+        qFatal("The fake server cannot listen on 127.0.0.1: %s", qPrintable(errorString()));
+}
+
+FakeTalliskServer::FakeTalliskServer(quint16 port) : m_server(new QTcpServer(this))
+{
+    m_server->listen(QHostAddress::LocalHost, port);
     connect(m_server, &QTcpServer::newConnection, this, &FakeTalliskServer::acceptConnections);
 }
 
 FakeTalliskServer::~FakeTalliskServer() = default;
+
+bool FakeTalliskServer::isListening() const { return m_server->isListening(); }
+
+QString FakeTalliskServer::errorString() const { return m_server->errorString(); }
 
 quint16 FakeTalliskServer::port() const
 {

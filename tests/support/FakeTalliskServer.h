@@ -57,8 +57,8 @@ struct FakeResponse {
     static FakeResponse redirect(int status, const QString& location);
 };
 
-// A Tallisk server for tests: real HTTP/1.1 on 127.0.0.1 on a free port, served by the test's own
-// event loop. For each path it answers, in this order, with the next one-shot response queued for
+// A Tallisk server on loopback: real HTTP/1.1 on 127.0.0.1, on a free port unless one is asked for,
+// served by the owner's event loop (the tests', or the demo server's). For each path it answers, in this order, with the next one-shot response queued for
 // it, its handler, or its fixed response; other paths get a 404 error envelope. Every request is
 // recorded. Handlers get the request and may keep state of their own, which is how a test grows
 // this into a small sync server.
@@ -67,9 +67,14 @@ class FakeTalliskServer : public QObject {
 public:
     using Handler = std::function<FakeResponse(const RecordedRequest&)>;
 
+    // Listens on a free port; a failure to listen ends the program.
     FakeTalliskServer();
+    // Listens on `port`; isListening() and errorString() tell whether that worked.
+    explicit FakeTalliskServer(quint16 port);
     ~FakeTalliskServer() override;
 
+    bool isListening() const;
+    QString errorString() const;
     quint16 port() const;
     // "http://127.0.0.1:<port>", the form the client saves.
     QString address() const;

@@ -1,4 +1,5 @@
 #include "Models/FinanceTransaction.h"
+#include "Platform/DataDirectory.h"
 #include "Platform/KeychainBackend.h"
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
@@ -117,6 +118,44 @@ TEST(LockedKeychain, ASignInLastsForThisRunAndARestartSaysWhyItIsSignedOut)
 TEST(NoSecretService, ASignInLastsForThisRunAndARestartSaysWhyItIsSignedOut)
 {
     expectSessionForThisRunOnly(QStringLiteral("Keychain недоступен."));
+}
+
+// Two copies of the app with folders of their own (TALLISK_DATA_DIR) on one desktop: signing in or
+// out in one leaves the other's session alone, and a copy without the variable keeps the item it
+// always had.
+TEST(RealKeychain, EachDataFolderKeepsASessionOfItsOwn)
+{
+    const auto backendFor = [](const char* folder) {
+        if (folder)
+            qputenv(DataDirectory::kVariable, folder);
+        else
+            qunsetenv(DataDirectory::kVariable);
+        return KeychainBackend::system();
+    };
+    const KeychainStore first(backendFor("/tmp/tallisk-a"));
+    const KeychainStore second(backendFor("/tmp/tallisk-b/"));
+    const KeychainStore plain(backendFor(nullptr));
+    for (const KeychainStore* store : {&first, &second, &plain})
+        store->remove(kAccount);
+
+    plain.write("plain", kAccount);
+    first.write("first", kAccount);
+    second.write("second", kAccount);
+    const std::optional<QByteArray> firstRead = first.read(kAccount);
+    const std::optional<QByteArray> secondRead = second.read(kAccount);
+    first.remove(kAccount);
+    const std::optional<QByteArray> secondAfterFirstSignedOut = second.read(kAccount);
+    const std::optional<QByteArray> plainRead = plain.read(kAccount);
+    const std::optional<QByteArray> sameFolderAgain = KeychainStore(backendFor("/tmp/tallisk-b")).read(kAccount);
+    qunsetenv(DataDirectory::kVariable);
+    second.remove(kAccount);
+    plain.remove(kAccount);
+
+    EXPECT_EQ(firstRead, QByteArray("first"));
+    EXPECT_EQ(secondRead, QByteArray("second"));
+    EXPECT_EQ(secondAfterFirstSignedOut, QByteArray("second"));
+    EXPECT_EQ(plainRead, QByteArray("plain"));
+    EXPECT_EQ(sameFolderAgain, QByteArray("second"));
 }
 
 TEST(KeychainWithoutBus, FailsPromptlyWithTheKeychainText)
