@@ -433,7 +433,8 @@ TEST_F(OverspentBadgeTest, FollowMidnightAndTheDeviceZoneWhileShown)
         // 21:00 UTC on 31 May: May again, and May's limit set in Moscow (at 21:00 UTC on 30 April) with it.
         {"flown west to UTC", std::chrono::seconds(0), "UTC", 170, 1},
         {"on to Santiago", std::chrono::seconds(0), "America/Santiago", 170, 1},
-        {"on to Apia, a day ahead: June", std::chrono::seconds(0), "Pacific/Apia", 0, 0},
+        // 11:00 on 1 June there: the expense of 23:50 in Moscow was made at 09:50 on 1 June in Apia.
+        {"on to Apia, a day ahead: June", std::chrono::seconds(0), "Pacific/Apia", 100, 0},
         {"back home", std::chrono::seconds(0), "Europe/Moscow", 0, 0},
     };
     for (const Step& step : steps) {
