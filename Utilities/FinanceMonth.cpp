@@ -18,12 +18,31 @@ DateInterval monthInterval(Instant now)
     return DateInterval{now, now + std::chrono::seconds(2592000)};
 }
 
+namespace {
+
+// A limit set for this month on a device in another time zone starts at midnight of the 1st there,
+// which lies before this zone's start when that zone is further east. Its offset from midnight of
+// the 1st in UTC is that zone's: whole quarter hours from UTC−12 to UTC+14.
+bool setForMonthInAnotherZone(Instant monthStart, const DateInterval& month)
+{
+    using namespace std::chrono;
+    const QDate first = Calendar::localDate(month.start);
+    if (!first.isValid() || first.day() != 1)
+        return false;
+    const Instant utcMidnight = Instants::fromMillis(first.startOfDay(QTimeZone::utc()).toMSecsSinceEpoch());
+    const microseconds offset = utcMidnight - monthStart;
+    return offset >= -hours(12) && offset <= hours(14) && offset % minutes(15) == microseconds::zero();
+}
+
+} // namespace
+
 std::vector<std::shared_ptr<MonthlyBudget>> budgetsIn(const std::vector<std::shared_ptr<MonthlyBudget>>& budgets,
                                                       const DateInterval& month)
 {
     std::vector<std::shared_ptr<MonthlyBudget>> inMonth;
     std::copy_if(budgets.begin(), budgets.end(), std::back_inserter(inMonth), [&](const auto& budget) {
-        return month.start <= budget->monthStart() && budget->monthStart() <= month.end;
+        const Instant start = budget->monthStart();
+        return (month.start <= start && start <= month.end) || (start < month.start && setForMonthInAnotherZone(start, month));
     });
     return inMonth;
 }

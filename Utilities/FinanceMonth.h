@@ -18,7 +18,8 @@ namespace FinanceMonth {
 DateInterval monthInterval(Instant now);
 
 // The budgets whose month starts within `month`, its start and its end both included, in the
-// given order.
+// given order; also those set for the same calendar month in a zone further east (the device has
+// moved west since), whose start lies up to a day before this zone's.
 std::vector<std::shared_ptr<MonthlyBudget>> budgetsIn(const std::vector<std::shared_ptr<MonthlyBudget>>& budgets,
                                                       const DateInterval& month);
 // Spent above a limit that is above zero.

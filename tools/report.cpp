@@ -4,9 +4,10 @@
 //
 // Prints what the home and accounts screens show of a ledger store file: the total balance in the
 // base currency, each account's balance in its own currency, the balances without an account per
-// currency, and this month's income and expense. Reads only the columns those figures need; the
-// file is opened for reading and never written. `export` writes every operation and transfer
-// instead, as a double-entry journal or as CSV (LedgerExport).
+// currency, and this month's income and expense. Reads only the columns those figures need, all in
+// one read transaction, so a report taken while the app saves shows the store as it was at one
+// moment; the file is opened for reading and never written. `export` writes every operation and
+// transfer instead, as a double-entry journal or as CSV (LedgerExport).
 
 #include "Models/ExchangeRate.h"
 #include "Models/FinanceAccount.h"
@@ -124,6 +125,9 @@ int report(const Options& options)
         fail(QStringLiteral("%1 — не хранилище TalliskWatch").arg(options.store));
         return 1;
     }
+    // One read transaction over every read: the app may save between two of them, and a total of
+    // the operations before a save and the transfers after it was never the store's.
+    database->exec("BEGIN");
     RecordContext context(*database, TalliskModelContainer::schema());
 
     FetchDescriptor<SyncRecord> settings;
@@ -156,6 +160,7 @@ int report(const Options& options)
     const auto balanceOf = [&](const QString& id) { return balances.value(TextCase::lower(id)); };
     std::set<QString> missing = total.missing;
     missing.insert(summary.missing.begin(), summary.missing.end());
+    database->exec("COMMIT");
 
     if (options.json) {
         QJsonArray accountRows;

@@ -1,6 +1,7 @@
 #include "App/Analytics/AnalyticsModel.h"
 
 #include "App/ScreenKit/TransactionTint.h"
+#include "Platform/Calendar.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/Money.h"
@@ -16,6 +17,7 @@ AnalyticsModel::AnalyticsModel(QObject* parent)
 {
     connect(&queries(), &ScreenQueries::changed, this, &AnalyticsModel::scheduleRefresh);
     connect(this, &ScreenModel::contextChanged, this, &AnalyticsModel::scheduleRefresh);
+    connect(&CalendarWatch::shared(), &CalendarWatch::changed, this, &AnalyticsModel::scheduleRefresh);
     refresh();
 }
 

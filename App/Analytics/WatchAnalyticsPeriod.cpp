@@ -46,7 +46,7 @@ int monthsBack(WatchAnalyticsPeriod period)
 DateInterval interval(WatchAnalyticsPeriod period, Instant now)
 {
     const DateInterval month = FinanceMonth::monthInterval(now);
-    return DateInterval{Calendar::addingMonths(month.start, -monthsBack(period)).value_or(month.start), month.end};
+    return DateInterval{Calendar::monthStart(now, -monthsBack(period)).value_or(month.start), month.end};
 }
 
 } // namespace WatchAnalyticsPeriods

@@ -163,10 +163,11 @@ void BudgetEditorModel::typed()
     Q_EMIT editingChanged();
 }
 
-bool BudgetEditorModel::removeJournaled(const std::shared_ptr<MonthlyBudget>& budget, Instant now)
+bool BudgetEditorModel::removeJournaled(const std::shared_ptr<MonthlyBudget>& budget)
 {
     // Without its journal entry the deletion would never reach the server: the budget stays.
-    if (!account() || !account()->deletionJournal().add(QStringLiteral("budget"), budget->wireID(), now)) {
+    if (!account() || !account()->deletionJournal().add(QStringLiteral("budget"), budget->wireID(),
+                                                                  ServerAccountStore::localChangeStamp(account(), budget->syncUpdatedAt()))) {
         m_problem = QStringLiteral("Лимит «%1» не удалён: не удалось записать журнал удалений.").arg(budget->categoryName());
         return false;
     }
@@ -180,7 +181,7 @@ bool BudgetEditorModel::save()
         return false;
     const QString previousProblem = m_problem;
     m_problem.clear();
-    const Instant now = Clock::now();
+    const Instant now = ServerAccountStore::localChangeStamp(account());
     // The month's budgets as they are now, which a sync may have changed since the editor opened.
     const std::vector<std::shared_ptr<MonthlyBudget>> budgets = monthBudgets();
     bool complete = true;
@@ -198,14 +199,14 @@ bool BudgetEditorModel::save()
         const std::shared_ptr<MonthlyBudget> stays = value > 0 ? kept(sameName) : nullptr;
         for (const auto& budget : sameName)
             if (budget != stays && m_shown.contains(budget->id()))
-                complete = removeJournaled(budget, now) && complete;
+                complete = removeJournaled(budget) && complete;
         if (!changed)
             continue;
         if (stays) {
             // An unchanged limit keeps its time stamp: stamping it would only send it again.
             if (stays->limit() != value) {
                 stays->setLimit(value);
-                stays->setSyncUpdatedAt(now);
+                stays->setSyncUpdatedAt(ServerAccountStore::localChangeStamp(account(), stays->syncUpdatedAt()));
             }
         } else if (value > 0) {
             const QUuid id = QUuid::createUuid();

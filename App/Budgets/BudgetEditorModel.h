@@ -94,7 +94,7 @@ private:
     std::vector<std::shared_ptr<MonthlyBudget>> monthBudgets() const;
     void load();
     void updateFields();
-    bool removeJournaled(const std::shared_ptr<MonthlyBudget>& budget, Instant now);
+    bool removeJournaled(const std::shared_ptr<MonthlyBudget>& budget);
 
     ScreenQueries::Handle<LiveQuery<CustomCategory>> m_customCategories;
     std::optional<Instant> m_monthStart;

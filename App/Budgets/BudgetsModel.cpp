@@ -1,6 +1,7 @@
 #include "App/Budgets/BudgetsModel.h"
 
 #include "Utilities/BudgetUsage.h"
+#include "Platform/Calendar.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/FinanceMonth.h"
@@ -19,6 +20,7 @@ BudgetsModel::BudgetsModel(QObject* parent)
 {
     connect(&queries(), &ScreenQueries::changed, this, &BudgetsModel::scheduleRefresh);
     connect(this, &ScreenModel::contextChanged, this, &BudgetsModel::scheduleRefresh);
+    connect(&CalendarWatch::shared(), &CalendarWatch::changed, this, &BudgetsModel::scheduleRefresh);
     refresh();
 }
 

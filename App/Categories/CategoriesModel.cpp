@@ -53,7 +53,7 @@ bool CategoriesModel::deleteCategory(const QString& id)
 
     // Every entry before any deletion: a half-deleted category would keep the category and lose
     // some of its limits, and the server would hear only of those.
-    const Instant now = Clock::now();
+    const Instant now = ServerAccountStore::localChangeStamp(account(), category->syncUpdatedAt());
     std::vector<std::pair<QString, QString>> written;
     const auto journaled = [&](const QString& entity, const QString& recordID) {
         if (!account() || !account()->deletionJournal().add(entity, recordID, now))

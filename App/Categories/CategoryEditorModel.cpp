@@ -194,7 +194,7 @@ bool CategoryEditorModel::save()
     if (!store() || trimmed.isEmpty() || isDuplicate())
         return false;
     const QString emoji = emojiValue();
-    const Instant now = Clock::now();
+    const Instant now = ServerAccountStore::localChangeStamp(account());
 
     if (m_record) {
         try {
@@ -211,7 +211,7 @@ bool CategoryEditorModel::save()
         record.setIcon(m_icon);
         record.setEmoji(emoji);
         record.setColorName(m_colorName);
-        record.setSyncUpdatedAt(now);
+        record.setSyncUpdatedAt(ServerAccountStore::localChangeStamp(account(), record.syncUpdatedAt()));
         return true;
     }
 

@@ -6,6 +6,7 @@
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
+#include "Platform/Calendar.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/FinanceMonth.h"
@@ -59,6 +60,8 @@ HomeScreenModel::HomeScreenModel(QObject* parent)
     connect(this, &ScreenModel::contextChanged, this, &HomeScreenModel::recomputeLater);
     connect(&queries(), &ScreenQueries::storeReplaced, this, &HomeScreenModel::recomputeLater);
     connect(&queries(), &ScreenQueries::changed, this, &HomeScreenModel::scheduleRefresh);
+    // This month's tiles and limits move to the next month at local midnight and with the zone.
+    connect(&CalendarWatch::shared(), &CalendarWatch::changed, this, &HomeScreenModel::recomputeLater);
     connect(&m_syncWatch, &SyncStateWatch::changed, this, &HomeScreenModel::syncStateLater);
     connect(this, &ScreenModel::accountStateChanged, this, [this] { m_syncWatch.setClient(account()); });
     m_syncAgeTimer.setInterval(std::chrono::minutes(1));

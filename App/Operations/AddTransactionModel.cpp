@@ -52,6 +52,11 @@ AddTransactionModel::AddTransactionModel(QObject* parent)
     connect(this, &AddTransactionModel::choicesChanged, this, &AddTransactionModel::amountShownChanged);
     connect(this, &AddTransactionModel::formChanged, this, &AddTransactionModel::updateBudgetEffect);
     connect(this, &AddTransactionModel::choicesChanged, this, &AddTransactionModel::updateBudgetEffect);
+    // Past midnight "today" is another day, and past a month's end this month's limits are others.
+    connect(&CalendarWatch::shared(), &CalendarWatch::changed, this, [this] {
+        queries().rebuild(m_monthOperations);
+        Q_EMIT formChanged();
+    });
     resetForm();
     updateChoiceModels();
 }
@@ -210,25 +215,31 @@ void AddTransactionModel::setDay(int year, int month, int day)
     const QDate first(year, month, 1);
     if (!first.isValid())
         return;
-    const QDateTime current = localDateTime(m_date);
-    const QDateTime moved(QDate(year, month, std::clamp(day, 1, first.daysInMonth())), current.time(), Calendar::timeZone());
-    if (!moved.isValid())
+    const std::optional<Instant> moved =
+        Calendar::localInstant(QDate(year, month, std::clamp(day, 1, first.daysInMonth())), localDateTime(m_date).time());
+    if (!moved)
         return;
     // Below the millisecond the time stays as it was, too.
     const auto subMillis = m_date.time_since_epoch() - std::chrono::floor<std::chrono::milliseconds>(m_date.time_since_epoch());
-    setDateInstant(Instants::fromMillis(moved.toMSecsSinceEpoch()) + subMillis);
+    setDateInstant(*moved + subMillis);
 }
 
 int AddTransactionModel::daysAgo() const
 {
-    const qint64 days = localDateTime(m_date).date().daysTo(localDateTime(Clock::now()).date());
-    return days == 0 || days == 1 ? int(days) : -1;
+    const QDate today = Calendar::localDate(Clock::now());
+    const QDate day = Calendar::localDate(m_date);
+    if (day == today)
+        return 0;
+    return day == Calendar::dayBefore(today) ? 1 : -1;
 }
 
 void AddTransactionModel::chooseDaysAgo(int days)
 {
-    const QDate day = localDateTime(Clock::now()).date().addDays(-days);
-    setDay(day.year(), day.month(), day.day());
+    QDate day = Calendar::localDate(Clock::now());
+    for (int i = 0; i < days && day.isValid(); ++i)
+        day = Calendar::dayBefore(day);
+    if (day.isValid())
+        setDay(day.year(), day.month(), day.day());
 }
 
 bool AddTransactionModel::serverSupportsAccounts() const { return account() && account()->supportsAccounts(); }
@@ -298,7 +309,7 @@ bool AddTransactionModel::save()
     const auto chosen = std::find_if(choices.begin(), choices.end(), [&](const FinanceCategory& c) { return c.name == m_categoryName; });
     const FinanceCategory category = chosen != choices.end() ? *chosen
         : (m_kind == TransactionKind::income ? FinanceCategory::incomeCategories() : FinanceCategory::expenseCategories()).front();
-    const Instant now = Clock::now();
+    const Instant now = ServerAccountStore::localChangeStamp(account(), m_record ? std::optional<Instant>(m_record->syncUpdatedAt()) : std::nullopt);
 
     if (m_record) {
         FinanceTransaction& record = *m_record;

@@ -295,7 +295,8 @@ bool TransactionListModel::remove(int index)
         return false;
     }
     // A deletion the server would never hear of would bring the operation back at the next pull.
-    if (!account->deletionJournal().add(QStringLiteral("transaction"), record->wireID(), Clock::now())) {
+    if (!account->deletionJournal().add(QStringLiteral("transaction"), record->wireID(),
+                                          ServerAccountStore::localChangeStamp(account, record->syncUpdatedAt()))) {
         setProblem(shownID, QStringLiteral("Не удалено: журнал удалений не записан."));
         return false;
     }

@@ -26,3 +26,12 @@ void ScreenQueries::setStore(LedgerStore* store)
     Q_EMIT storeReplaced();
     Q_EMIT changed();
 }
+
+void ScreenQueries::rebuild(std::size_t index)
+{
+    Entry& entry = m_entries[index];
+    entry.query.reset();
+    if (m_store)
+        build(entry);
+    Q_EMIT changed();
+}

@@ -58,6 +58,14 @@ public:
         });
     }
 
+    // Builds one query again on the current store, for a query whose conditions depend on more than
+    // the store (this month's bounds); `changed` follows.
+    template <class Q>
+    void rebuild(const Handle<Q>& handle)
+    {
+        rebuild(handle.m_index);
+    }
+
     LedgerStore* store() const { return m_store; }
     void setStore(LedgerStore* store);
 
@@ -74,6 +82,7 @@ private:
         std::unique_ptr<LiveQueryBase> query;
     };
     void build(Entry& entry);
+    void rebuild(std::size_t index);
 
     QPointer<LedgerStore> m_store;
     std::deque<Entry> m_entries;

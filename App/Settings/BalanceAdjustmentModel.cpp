@@ -128,7 +128,7 @@ bool BalanceAdjustmentModel::save()
     const TransactionKind kind = m_desired > current() ? TransactionKind::income : TransactionKind::expense;
     const std::optional<QString> currency = account() && account()->supportsAccounts() ? std::optional<QString>(baseCode())
                                                                                        : std::nullopt;
-    const Instant now = Clock::now();
+    const Instant now = ServerAccountStore::localChangeStamp(account());
     const QUuid id = QUuid::createUuid();
     auto created = std::make_shared<FinanceTransaction>(id, amount, now, m_note.isEmpty() ? defaultNote : m_note, categoryName,
                                                         categoryIcon, QString(), categoryColorName, true, kind, std::nullopt,

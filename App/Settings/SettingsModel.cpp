@@ -56,14 +56,13 @@ void SettingsModel::setBaseCurrency(const QString& code)
     const QByteArray payload = QJsonDocument(QJsonObject{{QStringLiteral("value"), code}}).toJson(QJsonDocument::Compact);
     if (payload.isEmpty())
         return;
-    const Instant now = Clock::now();
     if (hasRecord) {
         SyncRecord& record = *m_baseSetting->results().front();
         record.setPayload(payload);
-        record.setSyncUpdatedAt(now);
+        record.setSyncUpdatedAt(ServerAccountStore::localChangeStamp(account(), record.syncUpdatedAt()));
     } else {
-        store()->context().insert(
-            std::make_shared<SyncRecord>(QStringLiteral("setting"), QStringLiteral("baseCurrency"), payload, now));
+        store()->context().insert(std::make_shared<SyncRecord>(QStringLiteral("setting"), QStringLiteral("baseCurrency"), payload,
+                                                               ServerAccountStore::localChangeStamp(account())));
     }
 }
 

@@ -334,6 +334,20 @@ const QString kDeviceIDKey = QStringLiteral("tallisk.server.deviceID");
 
 // The sync run's entry points and the sync state; the run itself is SyncRun.
 
+Instant ServerAccountStore::localChangeStamp(ServerAccountStore* client, std::optional<Instant> replaced)
+{
+    Instant stamp = Clock::now();
+    if (replaced && *replaced >= stamp)
+        stamp = *replaced + std::chrono::milliseconds(1);
+    if (client) {
+        const QString key = client->pushKey();
+        const std::optional<Instant> mark = client->m_defaults.instant(key);
+        if (mark && stamp < *mark && !client->m_defaults.setInstant(key, stamp))
+            qCWarning(syncLog) << "The push window could not be widened for a change stamped before the last sync";
+    }
+    return stamp;
+}
+
 QString ServerAccountStore::pushKey() const
 {
     return pushKeyPrefix + m_defaults.string(serverKey).value_or(QString()) + QLatin1Char('.') +

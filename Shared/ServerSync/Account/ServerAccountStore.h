@@ -128,6 +128,12 @@ public:
     // Forgets the pull cursor and push mark of the current server, user and ledger, then syncs.
     QCoro::Task<> resetSynchronization(RecordContext* context);
 
+    // The time stamp of a change made on the watch: now, or just after `replaced` (the record's
+    // stamp before the change) when that lies ahead of this clock, so the change stays the later
+    // write wherever it meets the version it replaced. With a client, a stamp before the last run's
+    // start (the clock was set back) widens the next push window to take it.
+    static Instant localChangeStamp(ServerAccountStore* client, std::optional<Instant> replaced = std::nullopt);
+
     // The sync state of the current server, user and ledger scope.
     QString pushKey() const;
     QString cursorKey() const;

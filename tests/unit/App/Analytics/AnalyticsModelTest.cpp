@@ -41,8 +41,9 @@ TEST_P(AnalyticsPeriodTest, RunsFromTheFirstOfTheEarliestMonthToTheEndOfThisOne)
 
     const DateInterval interval = WatchAnalyticsPeriods::interval(c.period, local(zone, c.year, c.month, c.day, c.hour));
 
-    EXPECT_EQ(interval.start, local(zone, c.startYear, c.startMonth, 1));
-    EXPECT_EQ(interval.end, local(zone, c.endYear, c.endMonth, 1));
+    // The first local instant of the day: midnight, or the first time after a midnight the clocks skip.
+    EXPECT_EQ(interval.start, Instants::fromMillis(QDate(c.startYear, c.startMonth, 1).startOfDay(zone).toMSecsSinceEpoch()));
+    EXPECT_EQ(interval.end, Instants::fromMillis(QDate(c.endYear, c.endMonth, 1).startOfDay(zone).toMSecsSinceEpoch()));
 }
 
 using P = WatchAnalyticsPeriod;
@@ -56,7 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PeriodCase{"threeMonthsOverTheYearsEnd", "UTC", P::threeMonths, 2025, 1, 15, 0, 2024, 11, 2025, 2},
                       // The clocks go forward on the month's last Sunday; the end is the next local midnight.
                       PeriodCase{"monthWithDaylightSaving", "Europe/Berlin", P::month, 2024, 3, 31, 12, 2024, 3, 2024, 4},
-                      PeriodCase{"yearAcrossDaylightSaving", "America/New_York", P::year, 2024, 11, 5, 8, 2023, 12, 2024, 12}),
+                      PeriodCase{"yearAcrossDaylightSaving", "America/New_York", P::year, 2024, 11, 5, 8, 2023, 12, 2024, 12},
+                      // Clocks went from 00:00 to 01:00 on 1 April 1984 in Moscow and on 1 October 2023 in
+                      // Asuncion: those months began at 01:00, the others at midnight.
+                      PeriodCase{"threeMonthsFromAMonthBegunAtOne", "Europe/Moscow", P::threeMonths, 1984, 4, 15, 12, 1984, 2, 1984, 5},
+                      PeriodCase{"threeMonthsBackToAMonthBegunAtOne", "Europe/Moscow", P::threeMonths, 1984, 6, 10, 12, 1984, 4, 1984, 7},
+                      PeriodCase{"yearFromAMonthBegunAtOne", "America/Asuncion", P::year, 2023, 10, 20, 9, 2022, 11, 2023, 11},
+                      PeriodCase{"threeMonthsAcrossSantiagosMidnightChanges", "America/Santiago", P::threeMonths, 2022, 9, 11, 1, 2022, 7, 2022, 10},
+                      PeriodCase{"yearAcrossApiasSkippedDay", "Pacific/Apia", P::year, 2011, 12, 31, 0, 2011, 1, 2012, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnalyticsPeriod, RawValuesTitlesAndMonthsBack)

@@ -10,6 +10,7 @@
 #include "Shared/TalliskPalette.h"
 #include "Utilities/FinanceMonth.h"
 #include "tests/support/FakeSyncServer.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/SyncTestSupport.h"
 #include "tests/unit/App/AppTestSupport.h"
 #include "tests/unit/App/Budgets/BudgetTestSupport.h"
@@ -400,6 +401,51 @@ TEST_F(OverspentBadgeTest, FollowsAPulledOperationAndAPulledLimit)
     EXPECT_DOUBLE_EQ(budget->limit(), 400);
     EXPECT_EQ(model.overspentCount(), 0);
     HttpClient::clearConnectionCache();
+}
+
+
+// The month tiles and the badge while the screen stays open: local midnight at a month's end, and a
+// device that moves between zones, with no change in the store.
+TEST_F(OverspentBadgeTest, FollowMidnightAndTheDeviceZoneWhileShown)
+{
+    ScopedTimeZone device("Europe/Moscow");
+    Clock::setNowForTesting(at(2024, 5, 31, 23) + std::chrono::minutes(59) + std::chrono::seconds(30));
+    // The shared watch's last look was another test's moment.
+    CalendarWatch::shared().check();
+    addBudget(QStringLiteral("Продукты"), 150, at(2024, 5, 1));
+    addTransaction(100, at(2024, 5, 31, 23) + std::chrono::minutes(50), TransactionKind::expense, QStringLiteral("Продукты"));
+    addTransaction(70, at(2024, 5, 15, 12), TransactionKind::expense, QStringLiteral("Продукты"));
+    HomeScreenModel model;
+    attach(model);
+    finishEventLoopTurn();
+    ASSERT_EQ(model.monthSummary().expense, 170);
+    ASSERT_EQ(model.overspentCount(), 1);
+
+    struct Step {
+        const char* name;
+        std::chrono::seconds clock; // moved by
+        const char* zone;           // moved to
+        double expense;
+        int overspent;
+    };
+    const Step steps[] = {
+        {"midnight in Moscow: June, nothing spent yet", std::chrono::seconds(30), "Europe/Moscow", 0, 0},
+        // 21:00 UTC on 31 May: May again, and May's limit set in Moscow (at 21:00 UTC on 30 April) with it.
+        {"flown west to UTC", std::chrono::seconds(0), "UTC", 170, 1},
+        {"on to Santiago", std::chrono::seconds(0), "America/Santiago", 170, 1},
+        // 11:00 on 1 June there: the expense of 23:50 in Moscow was made at 09:50 on 1 June in Apia.
+        {"on to Apia, a day ahead: June", std::chrono::seconds(0), "Pacific/Apia", 100, 0},
+        {"back home", std::chrono::seconds(0), "Europe/Moscow", 0, 0},
+    };
+    for (const Step& step : steps) {
+        Clock::advanceForTesting(step.clock);
+        device.set(step.zone);
+        CalendarWatch::shared().check();
+        finishEventLoopTurn();
+
+        EXPECT_EQ(model.monthSummary().expense, step.expense) << step.name;
+        EXPECT_EQ(model.overspentCount(), step.overspent) << step.name;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Models/MonthlyBudget.h"
 #include "Platform/Calendar.h"
 #include "Platform/DeviceLocale.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/unit/App/AppTestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -516,6 +517,107 @@ TEST_F(BudgetEffectTest, FollowsALimitSetWhileTheFormIsOpen)
     finishEventLoopTurn();
 
     EXPECT_EQ(form->budgetEffect(), exceeded("30 ₽"));
+}
+
+
+Instant localTime(const char* zone, int year, int month, int day, int hour, int minute, int second = 0)
+{
+    return Instants::fromMillis(QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone(zone)).toMSecsSinceEpoch());
+}
+
+// "Сегодня" and "Вчера": which one the date is, and where a press moves it, in the device zone.
+struct DayButtonCase {
+    const char* name;
+    const char* zone;
+    Instant now;
+    Instant date;
+    int daysAgoBefore;
+    int press;
+    Instant moved;
+};
+void PrintTo(const DayButtonCase& c, std::ostream* out) { *out << c.name; }
+
+class DayButtonTest : public AddTransactionModelTest, public ::testing::WithParamInterface<DayButtonCase> {};
+
+TEST_P(DayButtonTest, TodayAndYesterdayAreTheDevicesLocalDays)
+{
+    const DayButtonCase& c = GetParam();
+    ScopedTimeZone device(c.zone);
+    Clock::setNowForTesting(c.now);
+    auto form = open(account());
+    form->setDateInstant(c.date);
+
+    EXPECT_EQ(form->daysAgo(), c.daysAgoBefore);
+    form->chooseDaysAgo(c.press);
+
+    EXPECT_EQ(form->date(), c.moved);
+    EXPECT_EQ(form->daysAgo(), c.press);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, DayButtonTest,
+    ::testing::Values(
+        DayButtonCase{"moscowJustPastMidnight", "Europe/Moscow", localTime("Europe/Moscow", 2024, 6, 1, 0, 0),
+                      localTime("Europe/Moscow", 2024, 5, 31, 23, 59), 1, 0, localTime("Europe/Moscow", 2024, 6, 1, 23, 59)},
+        DayButtonCase{"moscowYesterdayIsLastMonth", "Europe/Moscow", localTime("Europe/Moscow", 2024, 6, 1, 0, 0),
+                      localTime("Europe/Moscow", 2024, 6, 1, 0, 0), 0, 1, localTime("Europe/Moscow", 2024, 5, 31, 0, 0)},
+        DayButtonCase{"utcNewYear", "UTC", localTime("UTC", 2025, 1, 1, 0, 0), localTime("UTC", 2024, 12, 31, 23, 59, 59), 1, 0,
+                      localTime("UTC", 2025, 1, 1, 23, 59, 59)},
+        // 00:30 did not exist on 11 September 2022 in Santiago (00:00 became 01:00).
+        DayButtonCase{"santiagoYesterdayAtASkippedTime", "America/Santiago", localTime("America/Santiago", 2022, 9, 12, 10, 0),
+                      localTime("America/Santiago", 2022, 9, 12, 0, 30), 0, 1, localTime("America/Santiago", 2022, 9, 11, 1, 30)},
+        DayButtonCase{"santiagoTodayAfterTheDoubledHour", "America/Santiago", localTime("America/Santiago", 2023, 4, 2, 10, 0),
+                      localTime("America/Santiago", 2023, 4, 1, 23, 30), 1, 0, localTime("America/Santiago", 2023, 4, 2, 23, 30)},
+        // Samoa went from 29 to 31 December 2011: the day before the 31st was the 29th.
+        DayButtonCase{"apiaYesterdayWasThe29th", "Pacific/Apia", localTime("Pacific/Apia", 2011, 12, 31, 9, 0),
+                      localTime("Pacific/Apia", 2011, 12, 31, 8, 0), 0, 1, localTime("Pacific/Apia", 2011, 12, 29, 8, 0)},
+        DayButtonCase{"apiaThe29thIsYesterday", "Pacific/Apia", localTime("Pacific/Apia", 2011, 12, 31, 9, 0),
+                      localTime("Pacific/Apia", 2011, 12, 29, 18, 0), 1, 0, localTime("Pacific/Apia", 2011, 12, 31, 18, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AddTransactionModelTest, AnOpenFormFollowsMidnightAndTheMonthsLimits)
+{
+    ScopedTimeZone device("Europe/Moscow");
+    Clock::setNowForTesting(localTime("Europe/Moscow", 2024, 5, 31, 23, 59, 59));
+    // The shared watch's last look was another test's moment.
+    CalendarWatch::shared().check();
+    auto june = std::make_shared<MonthlyBudget>(QUuid::createUuid(), QStringLiteral("Продукты"), QStringLiteral("cart.fill"), QString(),
+                                                1000, localTime("Europe/Moscow", 2024, 6, 1, 0, 0), Clock::now());
+    context().insert(june);
+    auto form = open(account());
+    form->setCategoryName(QStringLiteral("Продукты"));
+    form->setAmount(300);
+    form->setDateInstant(localTime("Europe/Moscow", 2024, 6, 1, 0, 0, 30));
+    finishEventLoopTurn();
+    ASSERT_TRUE(form->budgetEffect().isEmpty()) << "a June day is not in May";
+    QSignalSpy formChanged(form.get(), &AddTransactionModel::formChanged);
+
+    Clock::advanceForTesting(std::chrono::seconds(2));
+    CalendarWatch::shared().check();
+    finishEventLoopTurn();
+
+    EXPECT_GE(formChanged.count(), 1) << "the day buttons are read again";
+    EXPECT_EQ(form->daysAgo(), 0);
+    EXPECT_FALSE(form->budgetEffect().isEmpty()) << "June's limit counts from June's first instant";
+}
+
+TEST_F(AddTransactionModelTest, AnEditOfAChangeStampedAheadOfThisClockIsStampedAfterIt)
+{
+    auto ahead = stored(QStringLiteral("Продукты"), std::nullopt);
+    const Instant pulledStamp = Clock::now() + std::chrono::hours(1);
+    ahead->setSyncUpdatedAt(pulledStamp);
+    auto behind = stored(QStringLiteral("Дом"), std::nullopt);
+    behind->setSyncUpdatedAt(Clock::now() - std::chrono::hours(1));
+
+    auto first = open(account(), ahead);
+    first->setNote(QStringLiteral("исправлено"));
+    ASSERT_TRUE(first->save());
+    auto second = open(account(), behind);
+    second->setNote(QStringLiteral("тоже"));
+    ASSERT_TRUE(second->save());
+
+    EXPECT_EQ(ahead->syncUpdatedAt(), pulledStamp + std::chrono::milliseconds(1)) << "the edit stays the later write";
+    EXPECT_EQ(behind->syncUpdatedAt(), Clock::now());
 }
 
 } // namespace

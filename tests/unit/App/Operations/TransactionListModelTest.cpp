@@ -239,6 +239,25 @@ TEST_F(TransactionListModelTest, DeletingJournalsTheOperationBeforeItsRowGoesAnd
     HttpClient::clearConnectionCache();
 }
 
+// A pulled operation can carry a time ahead of this clock (another device's clock runs fast): its
+// deletion here is still the later write, or the server would keep the operation.
+TEST_F(TransactionListModelTest, ADeletionOfAnOperationStampedAheadOfThisClockIsStampedAfterIt)
+{
+    ServerAccountStore& client = account(true, 2);
+    environment.setAccount(&client);
+    fill(3);
+    TransactionListModel model;
+    model.setEnvironment(&environment);
+    auto record = context().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", QUuid(ids(model)[0]))}}).front();
+    const Instant ahead = Clock::now() + std::chrono::minutes(10);
+    record->setSyncUpdatedAt(ahead);
+
+    ASSERT_TRUE(model.remove(0));
+
+    ASSERT_EQ(client.deletionJournal().entries().size(), 1u);
+    EXPECT_EQ(client.deletionJournal().entries()[0].updatedAt, ahead + std::chrono::milliseconds(1));
+}
+
 TEST_F(TransactionListModelTest, WithoutASyncClientNothingIsDeleted)
 {
     fill(3);

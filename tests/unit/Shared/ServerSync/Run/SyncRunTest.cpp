@@ -3,6 +3,7 @@
 
 #include <QTcpServer>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -461,6 +462,74 @@ TEST_F(SyncRunTest, UnknownPayloadFieldsGoBackToTheServer)
     ASSERT_TRUE(fields.count("receipt"));
     EXPECT_EQ(fields.at("receipt"), ServerCoding::decodeValue(R"({"shop":"Лента","lines":[1,2]})"));
     EXPECT_EQ(*fields.at("note").asString(), "new");
+}
+
+
+// The clock set back after a run: an edit then is stamped before that run's start. It reaches the
+// server once the clock is right again, whether or not a run failed in between.
+TEST_F(SyncRunTest, AnEditStampedBeforeTheLastSyncIsPushedOnceTheClockIsRightAgain)
+{
+    for (const bool failedRunWhileBehind : {false, true}) {
+        SetUp();
+        watch.sync();
+        ASSERT_EQ(watch.message(), kDone);
+        Clock::setNowForTesting(kSyncEpoch - 1h);
+        const QString edited = watch.addTransaction(7, ServerAccountStore::localChangeStamp(&client()))->wireID();
+        if (failedRunWhileBehind) {
+            http.enqueue(QStringLiteral("/v1/sync"), FakeResponse::json(503, "{}"));
+            watch.sync();
+            ASSERT_NE(watch.message(), kDone);
+        }
+        const size_t before = pushedChanges().size();
+
+        Clock::setNowForTesting(kSyncEpoch + 1h);
+        watch.sync();
+
+        ASSERT_EQ(watch.message(), kDone);
+        const std::vector<SyncChange> pushed = pushedChanges();
+        const auto sent = std::count_if(pushed.begin() + std::ptrdiff_t(before), pushed.end(),
+                                        [&](const SyncChange& change) { return change.id == edited; });
+        EXPECT_EQ(sent, 1) << "failed run in between: " << failedRunWhileBehind;
+        const std::vector<SyncChange> kept = server.records();
+        EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [&](const SyncChange& change) { return change.id == edited; }), 1);
+        watch = Watch();
+        Preferences::standard().clear();
+        watch.signIn(http.address());
+    }
+}
+
+// A change pulled with a time ahead of this clock (another device's clock runs fast), then edited
+// here: the edit is the later write on the server and here, and nothing is doubled.
+TEST_F(SyncRunTest, AnEditOfAChangeStampedInTheFutureWinsOnceTheClockPassesIt)
+{
+    const QUuid id = QUuid::createUuid();
+    const Instant ahead = kSyncEpoch + 10min;
+    server.store(SyncChange{QStringLiteral("transaction"), id.toString(QUuid::WithoutBraces), false, ahead, std::nullopt, std::nullopt,
+                            QByteArray(R"({"amount":3,"date":"2025-06-15T10:00:00Z","note":"там","categoryName":"Дом",)"
+                                       R"("categoryIcon":"house.fill","categoryEmoji":"","categoryColorName":"auto",)"
+                                       R"("isBalanceAdjustment":false,"kindRawValue":"expense"})")});
+    watch.sync();
+    auto pulled = watch.all<FinanceTransaction>();
+    ASSERT_EQ(pulled.size(), 1u);
+    ASSERT_EQ(pulled[0]->syncUpdatedAt(), ahead);
+
+    Clock::setNowForTesting(kSyncEpoch + 1min);
+    pulled[0]->setNote(QStringLiteral("здесь"));
+    pulled[0]->setSyncUpdatedAt(ServerAccountStore::localChangeStamp(&client(), pulled[0]->syncUpdatedAt()));
+    watch.sync();
+    Clock::setNowForTesting(kSyncEpoch + 11min);
+    watch.sync();
+    Clock::setNowForTesting(kSyncEpoch + 13min);
+    watch.sync();
+
+    ASSERT_EQ(watch.message(), kDone);
+    const std::vector<SyncChange> kept = server.records();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_GT(kept[0].updatedAt, ahead);
+    EXPECT_TRUE(kept[0].payload && kept[0].payload->contains("здесь")) << "the server keeps the edit";
+    const auto local = watch.all<FinanceTransaction>();
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_EQ(local[0]->note(), QStringLiteral("здесь"));
 }
 
 } // namespace
