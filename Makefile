@@ -45,7 +45,7 @@ fuzz:
 
 # Kills a scripted session with SIGKILL at random moments, CRASHLOOP_KILLS times (250 unless set), and
 # checks after each kill that both stores and the preferences open and nothing reported saved was lost.
-# Then fails every I/O call of another scripted session in turn (ctest fails every third) and checks
+# Then fails every I/O call of another scripted session in turn (ctest fails every second) and checks
 # what the user was told, that nothing reported saved was lost and that the files reopen.
 crashloop: bootstrap
 	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \

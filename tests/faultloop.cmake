@@ -1,5 +1,5 @@
 # The fault loop runs a scripted session through the screen models once per I/O call of the stores
-# and the preferences, failing that call. ctest fails every sixth call, about a minute in the
+# and the preferences, failing that call. ctest fails every second call, under a minute in the
 # sanitized build; `make crashloop` fails every call.
 add_executable(tallisk-faultloop ${CMAKE_CURRENT_SOURCE_DIR}/faultloop/FaultLoop.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/SqliteFaultInjector.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/StoreFixtures.cpp
@@ -7,5 +7,5 @@ add_executable(tallisk-faultloop ${CMAKE_CURRENT_SOURCE_DIR}/faultloop/FaultLoop
 set_target_properties(tallisk-faultloop PROPERTIES AUTOMOC ON)
 target_include_directories(tallisk-faultloop PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(tallisk-faultloop PRIVATE tallisk_app tallisk_core Qt6::Network)
-add_test(NAME faultloop COMMAND tallisk-faultloop --every 6)
+add_test(NAME faultloop COMMAND tallisk-faultloop --every 2)
 set_tests_properties(faultloop PROPERTIES ENVIRONMENT "${TALLISK_TEST_ENV}" TIMEOUT 600)
