@@ -45,11 +45,14 @@ fuzz:
 
 # Kills a scripted session with SIGKILL at random moments, CRASHLOOP_KILLS times (250 unless set), and
 # checks after each kill that both stores and the preferences open and nothing reported saved was lost.
+# Then fails every I/O call of another scripted session in turn (ctest fails every second) and checks
+# what the user was told, that nothing reported saved was lost and that the files reopen.
 crashloop: bootstrap
 	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTALLISK_SANITIZE=ON -DTALLISK_BUILD_BENCH=OFF
-	cmake --build $(DEBUG_DIR) -j $(JOBS) --target tallisk-crashloop
+	cmake --build $(DEBUG_DIR) -j $(JOBS) --target tallisk-crashloop tallisk-faultloop
 	$(DEBUG_DIR)/tests/tallisk-crashloop $${CRASHLOOP_KILLS:-250}
+	$(DEBUG_DIR)/tests/tallisk-faultloop
 
 # Opens the watch window; without a display there is nothing to open it on.
 run: bootstrap

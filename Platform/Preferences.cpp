@@ -45,6 +45,14 @@ std::unique_ptr<SqliteDatabase> openDatabase(const QString& path)
     return db;
 }
 
+// Whether the file itself is of no use (damaged, not a database, a table of another shape, a folder),
+// as opposed to a disk that failed to open or read it this time.
+bool isUnusable(const QString& path, const SqliteError& error)
+{
+    const int primary = error.code() & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || QFileInfo(path).isDir();
+}
+
 // Moves the file (with its write-ahead log) out of the way, keeping it beside the new one.
 QString setAside(const QString& path)
 {
@@ -90,6 +98,15 @@ Preferences::Preferences(const QString& path, QObject* parent) : QObject(parent)
         m_values.clear();
         if (path.isEmpty())
             throw;
+        if (!isUnusable(path, error)) {
+            // The disk failed to open or read a file that may be whole: it stays as it is, for the next
+            // start to read, and this run keeps its values in memory and reports every write as failed.
+            qCWarning(preferencesLog, "Preferences file %s cannot be read now (%s); it is kept as it is, and preferences cannot be saved in this run",
+                     qUtf8Printable(path), error.what());
+            m_db = openDatabase(QString());
+            m_writable = false;
+            return;
+        }
         // A file that cannot be used is kept, under a name that says why, and a fresh one takes its place.
         const QString aside = setAside(path);
         qCWarning(preferencesLog, "Preferences file %s cannot be used (%s); %s, starting with fresh preferences", qUtf8Printable(path), error.what(),
@@ -179,7 +196,8 @@ bool Preferences::setValue(const QString& key, const Value& value)
             },
             value);
         stmt.run();
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& error) {
+        qCWarning(preferencesLog, "A preference could not be written (%s); it keeps its old value", error.what());
         return false;
     }
     m_values.insert(key, value);
@@ -197,7 +215,8 @@ bool Preferences::remove(const QString& key)
         auto& stmt = m_db->prepare("DELETE FROM preferences WHERE key = ?");
         stmt.bind(1, key);
         stmt.run();
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& error) {
+        qCWarning(preferencesLog, "A preference could not be removed (%s); it keeps its value", error.what());
         return false;
     }
     m_values.remove(key);

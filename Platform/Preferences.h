@@ -31,8 +31,9 @@ public:
 
     // A store on `path`; an empty path keeps the values in memory only. A file that cannot be used
     // (damaged, not a database, a table of another shape) is renamed to "<path>.damaged-<time>" and a
-    // fresh file takes its place; one line is logged. When not even a fresh file can be made, values
-    // last for this run only and every write returns false.
+    // fresh file takes its place; one line is logged. When the disk fails to open or read the file,
+    // or not even a fresh file can be made, the file stays as it is, values last for this run only
+    // (starting empty) and every write returns false.
     explicit Preferences(const QString& path, QObject* parent = nullptr);
     ~Preferences() override;
 

@@ -1,5 +1,6 @@
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
+#include "tests/support/SqliteFaultInjector.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,31 @@ TEST_F(PreferencesTest, AFileThatCannotBeUsedIsSetAsideAndAFreshOneKeepsTheValue
             EXPECT_EQ(readAll(folder.filePath(aside[0])), before) << c.name;
         }
     }
+}
+
+TEST_F(PreferencesTest, AFileTheDiskFailsToOpenIsKeptAsItIsAndThisRunWritesNothing)
+{
+    {
+        Preferences prefs(path());
+        ASSERT_TRUE(prefs.setString(QStringLiteral("tallisk.server.deletionJournal.v1"), QStringLiteral("[1]")));
+    }
+    const QByteArray before = readAll(path());
+    SqliteFaultInjector& disk = SqliteFaultInjector::install();
+    disk.reset();
+    disk.arm(1, SqliteFaultInjector::Error::ioError, true);
+
+    {
+        Preferences prefs(path());
+        disk.disarm();
+        EXPECT_FALSE(prefs.isWritable());
+        EXPECT_TRUE(prefs.keys().isEmpty());
+        EXPECT_FALSE(prefs.setString(QStringLiteral("tallisk.server.deletionJournal.v1"), QStringLiteral("[]")));
+    }
+
+    EXPECT_TRUE(disk.fired());
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("prefs.sqlite.damaged-*")}).isEmpty());
+    EXPECT_EQ(readAll(path()), before);
+    EXPECT_EQ(Preferences(path()).string(QStringLiteral("tallisk.server.deletionJournal.v1")), QStringLiteral("[1]"));
 }
 
 TEST_F(PreferencesTest, WritesAreFullySyncedAndAFailedWriteIsReportedAndChangesNothing)
