@@ -1,6 +1,8 @@
 #include "App/Runtime/AppSetup.h"
 #include "App/Runtime/TalliskWatchApp.h"
+#include "Platform/DeviceLocale.h"
 #include "Platform/Preferences.h"
+#include "Platform/Translations.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 #include <QGuiApplication>
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tallisk"));
     QGuiApplication::setApplicationName(QStringLiteral("TalliskWatch"));
+    Translations::use(DeviceLocale::language());
 
     TalliskWatchApp app(Preferences::standard(), ServerAccountStore::shared());
     AppSetup::followDeviceScheme(app);

@@ -1,14 +1,16 @@
 #include "App/ScreenKit/LedgerStore.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString reasonText(const StoreError& error)
 {
     switch (error.reason()) {
-    case StoreError::Reason::diskFull: return QStringLiteral("нет места на диске");
-    case StoreError::Reason::ioError: return QStringLiteral("ошибка чтения или записи диска");
-    case StoreError::Reason::damaged: return QStringLiteral("файл хранилища повреждён");
-    case StoreError::Reason::noAccess: return QStringLiteral("нет доступа к файлу хранилища");
+    case StoreError::Reason::diskFull: return QCoreApplication::translate("LedgerStore", "нет места на диске");
+    case StoreError::Reason::ioError: return QCoreApplication::translate("LedgerStore", "ошибка чтения или записи диска");
+    case StoreError::Reason::damaged: return QCoreApplication::translate("LedgerStore", "файл хранилища повреждён");
+    case StoreError::Reason::noAccess: return QCoreApplication::translate("LedgerStore", "нет доступа к файлу хранилища");
     case StoreError::Reason::other: break;
     }
     return QString::fromStdString(error.what());
@@ -26,11 +28,11 @@ QString LedgerStore::problem() const
 {
     const RecordContext& context = m_container->mainContext();
     if (const auto& failure = context.saveFailure())
-        return QStringLiteral("Не удалось сохранить изменения: ") + reasonText(*failure);
+        return QCoreApplication::translate("LedgerStore", "Не удалось сохранить изменения: %1").arg(reasonText(*failure));
     if (const auto failure = context.problem())
-        return QStringLiteral("Не удалось прочитать записи: ") + reasonText(*failure);
+        return QCoreApplication::translate("LedgerStore", "Не удалось прочитать записи: %1").arg(reasonText(*failure));
     const auto& configuration = m_container->configuration();
     if (configuration.isStoredInMemoryOnly && configuration.name && configuration.name->startsWith(QStringLiteral("TalliskRecovery")))
-        return QStringLiteral("Хранилище не открылось: записи этого запуска не сохранятся");
+        return QCoreApplication::translate("LedgerStore", "Хранилище не открылось: записи этого запуска не сохранятся");
     return QString();
 }
