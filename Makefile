@@ -62,12 +62,15 @@ run: bootstrap
 	fi
 
 # Every screen as PNG, light and dark, rectangular and round, rendered offscreen; the README's
-# picture of the home screen is refreshed from them.
+# picture of the home screen is refreshed from them. `SNAPSHOTS_LANG=en make snapshots` renders
+# them in English into $(BUILD_DIR)/snapshots-en instead (the README keeps its picture).
+SNAPSHOTS_LANG ?= ru
+SNAPSHOTS_DIR  := $(if $(filter ru,$(SNAPSHOTS_LANG)),$(BUILD_DIR)/snapshots,$(BUILD_DIR)/snapshots-$(SNAPSHOTS_LANG))
 snapshots: bootstrap
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_APP=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tallisk-snapshots
-	$(RELEASE_DIR)/App/tools/tallisk-snapshots $(BUILD_DIR)/snapshots
-	cp $(BUILD_DIR)/snapshots/home-overview.png docs/home-screen.png
+	SNAPSHOTS_LANG=$(SNAPSHOTS_LANG) $(RELEASE_DIR)/App/tools/tallisk-snapshots $(SNAPSHOTS_DIR)
+	@if [ "$(SNAPSHOTS_LANG)" = ru ]; then cp $(BUILD_DIR)/snapshots/home-overview.png docs/home-screen.png; fi
 
 clean:
 	rm -rf $(BUILD_DIR)
