@@ -50,16 +50,17 @@ QString language()
     return languageFor(QLocale::system().uiLanguages());
 }
 
+QString localeFor(const QString& deviceLocale, const QString& language)
+{
+    // A locale of another language than the texts' (or none: C, POSIX) gives way to the texts' own.
+    return languageCode(deviceLocale) == language ? deviceLocale : usualLocale(language);
+}
+
 QString current()
 {
     if (g_override)
         return *g_override;
-    const QString shown = language();
-    const QString name = QLocale::system().name();
-    // A locale of another language than the texts' (or none: C, POSIX) gives way to the texts' own.
-    if (languageCode(name) != shown)
-        return usualLocale(shown);
-    return name;
+    return localeFor(QLocale::system().name(), language());
 }
 
 void setForTesting(std::optional<QString> localeId) { g_override = std::move(localeId); }

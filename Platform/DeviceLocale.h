@@ -21,6 +21,8 @@ QString language();
 QStringList languages();
 // The language shown for these preferred languages (BCP 47 tags or locale ids, most wanted first).
 QString languageFor(const QStringList& preferred);
+// The locale amounts and dates are written in, for the device's locale and the texts' language.
+QString localeFor(const QString& deviceLocale, const QString& language);
 void setForTesting(std::optional<QString> localeId);
 
 } // namespace DeviceLocale
