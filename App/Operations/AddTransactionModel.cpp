@@ -441,6 +441,12 @@ QString AddTransactionModel::categoryLabel() const
     return index >= 0 ? labelOf(categories()[std::size_t(index)]) : m_categoryName;
 }
 
+QString AddTransactionModel::categoryTitle() const
+{
+    const std::optional<FinanceCategory> selected = selectedCategory();
+    return selected ? selected->shownName() : m_categoryName;
+}
+
 std::optional<FinanceCategory> AddTransactionModel::selectedCategory() const
 {
     const int index = selectedCategoryIndex();

@@ -119,7 +119,7 @@ WatchScrollPage {
         objectName: "categoryRow"
         width: parent.width
         label: qsTr("Категория")
-        value: form.categoryName
+        value: form.categoryTitle
         badgeEmoji: form.categoryEmoji
         badgeSymbol: form.categoryIcon
         badgeTint: Theme.resolve(form.categoryTint)

@@ -141,8 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Faces, EnglishUi, ::testing::Combine(::testing::Values(
 TEST_P(EnglishUi, TheHomeScreenAndItsSyncLineAreInEnglish)
 {
     show(watch());
-    if (signedIn())
+    if (signedIn()) {
         ASSERT_TRUE(waitFor([&] { return !account->isBusy(); }));
+    }
 
     const QStringList texts = shownTexts("home");
 
@@ -175,8 +176,10 @@ TEST_P(EnglishUi, EveryScreenItsPickersAndItsConfirmationsAreInEnglish)
     open("WatchCategoriesView");
     tapInPlace(QStringLiteral("navigationAction"));
     shownTexts("new category");
-    tapAndRead("emojiRow", "category presets");
+    tapAndRead("iconRow", "category icons");
     tapAndRead("colorRow", "category colours");
+    tap(QStringLiteral("emojiToggle"));
+    tapAndRead("emojiRow", "category presets");
 
     if (signedIn()) {
         open("ServerAccountView");
