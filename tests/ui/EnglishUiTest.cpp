@@ -92,7 +92,7 @@ protected:
         store.save();
     }
 
-    // Every text on show on the screen now; those with Cyrillic in them are reported where they are.
+    // Every text on show on the screen now; those with Cyrillic in them, or cut, are reported where they are.
     QStringList shownTexts(const char* where)
     {
         waitForStacks();
@@ -103,6 +103,8 @@ protected:
             texts << value;
             EXPECT_FALSE(hasCyrillic(value)) << where << ": \"" << value.toStdString() << "\" ("
                                              << text->objectName().toStdString() << ") is not translated";
+            // English runs longer than Russian in places: it still fits.
+            EXPECT_FALSE(text->property("truncated").toBool()) << where << ": \"" << value.toStdString() << "\" is cut";
         }
         return texts;
     }

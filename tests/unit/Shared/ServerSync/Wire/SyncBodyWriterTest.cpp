@@ -8,7 +8,7 @@
 
 namespace {
 
-const Instant kMoment = Instants::fromMillis(1709640489123);
+const Instant kBodyMoment = Instants::fromMillis(1709640489123);
 
 // What a payload's text was when every payload passed through JSONValue on its way out.
 QByteArray throughJsonValue(const QByteArray& text)
@@ -71,7 +71,7 @@ TEST(SyncBodyWriter, ExtrasAreWhatJsonValueWroteForTheUnknownKeys)
 
 TEST(SyncBodyWriter, MergedPayloadsAreWhatJsonValueWrote)
 {
-    const TransactionPayload typed{250.5, kMoment, "n\u0007", "Еда", "fork.knife", "", "auto", false, "expense", QStringLiteral("acc"), std::nullopt};
+    const TransactionPayload typed{250.5, kBodyMoment, "n\u0007", "Еда", "fork.knife", "", "auto", false, "expense", QStringLiteral("acc"), std::nullopt};
     for (const QByteArray& extras : {QByteArray(R"({"zeta":1,"mood":"ok","note":"stale","nested":{"b":[1,{"a":2}]}})"), QByteArray("{}"),
                                      QByteArray("[1]"), QByteArray("not json")})
         EXPECT_EQ(ServerCoding::payload(typed, extras), mergedThroughJsonValue(typed.toJson(), extras)) << extras.toStdString();
@@ -82,7 +82,7 @@ TEST(SyncBodyWriter, WritesTheBytesOfTheEncodedRequest)
 {
     std::vector<SyncChange> changes;
     for (const QByteArray& text : kTexts)
-        changes.push_back(SyncChange{"transaction", "3F2504E0-4F89-11D3-9A0C-0305E82C3301", false, kMoment, std::nullopt, std::nullopt,
+        changes.push_back(SyncChange{"transaction", "3F2504E0-4F89-11D3-9A0C-0305E82C3301", false, kBodyMoment, std::nullopt, std::nullopt,
                                      ServerCoding::wireText(ServerCoding::parse(text))});
     changes.push_back(SyncChange{"setting", "id \"quoted\"\\ \n\x1f ünïcode", true, Instants::fromMicros(-1), 7, -3, std::nullopt});
     changes.push_back(SyncChange{"budget", "", false, Instants::distantPast(), std::nullopt, 9007199254740993, std::nullopt});
