@@ -74,15 +74,20 @@ demo-server: bootstrap
 
 # Every screen as PNG, light and dark, rectangular and round, rendered offscreen; the README's
 # picture of the home screen and the screenshots the package's metainfo names are refreshed from them.
+# `SNAPSHOTS_LANG=en make snapshots` renders them in English into $(BUILD_DIR)/snapshots-en instead
+# (the pictures in docs/ stay as they are).
+SNAPSHOTS_LANG ?= ru
+SNAPSHOTS_DIR  := $(if $(filter ru,$(SNAPSHOTS_LANG)),$(BUILD_DIR)/snapshots,$(BUILD_DIR)/snapshots-$(SNAPSHOTS_LANG))
 snapshots: bootstrap
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALLISK_BUILD_TESTS=OFF -DTALLISK_BUILD_APP=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tallisk-snapshots
-	$(RELEASE_DIR)/App/tools/tallisk-snapshots $(BUILD_DIR)/snapshots
-	cp $(BUILD_DIR)/snapshots/home-overview.png docs/home-screen.png
-	mkdir -p docs/screenshots
-	cp $(BUILD_DIR)/snapshots/home-overview.png docs/screenshots/home.png
-	cp $(BUILD_DIR)/snapshots/analytics.png docs/screenshots/analytics.png
-	cp $(BUILD_DIR)/snapshots/budgets-set.png docs/screenshots/budgets.png
+	SNAPSHOTS_LANG=$(SNAPSHOTS_LANG) $(RELEASE_DIR)/App/tools/tallisk-snapshots $(SNAPSHOTS_DIR)
+	@if [ "$(SNAPSHOTS_LANG)" = ru ]; then \
+	  cp $(BUILD_DIR)/snapshots/home-overview.png docs/home-screen.png && mkdir -p docs/screenshots && \
+	  cp $(BUILD_DIR)/snapshots/home-overview.png docs/screenshots/home.png && \
+	  cp $(BUILD_DIR)/snapshots/analytics.png docs/screenshots/analytics.png && \
+	  cp $(BUILD_DIR)/snapshots/budgets-set.png docs/screenshots/budgets.png; \
+	fi
 
 # A Debian package of the app and tallisk-report (build/release/tallisk-watch_<version>_<arch>.deb).
 package: bootstrap

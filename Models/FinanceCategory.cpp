@@ -1,19 +1,20 @@
 #include "Models/FinanceCategory.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 const std::vector<FinanceCategory>& FinanceCategory::expenseCategories()
 {
     static const std::vector<FinanceCategory> table{
-        {QStringLiteral("food"), QStringLiteral("Продукты"), QStringLiteral("cart.fill"), QString(), QStringLiteral("orange")},
-        {QStringLiteral("transport"), QStringLiteral("Транспорт"), QStringLiteral("car.fill"), QString(), QStringLiteral("blue")},
-        {QStringLiteral("home"), QStringLiteral("Дом"), QStringLiteral("house.fill"), QString(), QStringLiteral("indigo")},
-        {QStringLiteral("entertainment"), QStringLiteral("Развлечения"), QStringLiteral("gamecontroller.fill"), QString(), QStringLiteral("pink")},
-        {QStringLiteral("health"), QStringLiteral("Здоровье"), QStringLiteral("cross.case.fill"), QString(), QStringLiteral("red")},
-        {QStringLiteral("shopping"), QStringLiteral("Покупки"), QStringLiteral("bag.fill"), QString(), QStringLiteral("purple")},
-        {QStringLiteral("subscriptions"), QStringLiteral("Подписки"), QStringLiteral("repeat"), QString(), QStringLiteral("cyan")},
-        {QStringLiteral("education"), QStringLiteral("Образование"), QStringLiteral("book.fill"), QString(), QStringLiteral("mint")},
-        {QStringLiteral("other-expense"), QStringLiteral("Другое"), QStringLiteral("ellipsis.circle.fill"), QString(), QStringLiteral("gray")},
+        {QStringLiteral("food"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Продукты")), QStringLiteral("cart.fill"), QString(), QStringLiteral("orange")},
+        {QStringLiteral("transport"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Транспорт")), QStringLiteral("car.fill"), QString(), QStringLiteral("blue")},
+        {QStringLiteral("home"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Дом")), QStringLiteral("house.fill"), QString(), QStringLiteral("indigo")},
+        {QStringLiteral("entertainment"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Развлечения")), QStringLiteral("gamecontroller.fill"), QString(), QStringLiteral("pink")},
+        {QStringLiteral("health"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Здоровье")), QStringLiteral("cross.case.fill"), QString(), QStringLiteral("red")},
+        {QStringLiteral("shopping"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Покупки")), QStringLiteral("bag.fill"), QString(), QStringLiteral("purple")},
+        {QStringLiteral("subscriptions"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Подписки")), QStringLiteral("repeat"), QString(), QStringLiteral("cyan")},
+        {QStringLiteral("education"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Образование")), QStringLiteral("book.fill"), QString(), QStringLiteral("mint")},
+        {QStringLiteral("other-expense"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Другое")), QStringLiteral("ellipsis.circle.fill"), QString(), QStringLiteral("gray")},
     };
     return table;
 }
@@ -21,13 +22,22 @@ const std::vector<FinanceCategory>& FinanceCategory::expenseCategories()
 const std::vector<FinanceCategory>& FinanceCategory::incomeCategories()
 {
     static const std::vector<FinanceCategory> table{
-        {QStringLiteral("salary"), QStringLiteral("Зарплата"), QStringLiteral("banknote.fill"), QString(), QStringLiteral("green")},
-        {QStringLiteral("freelance"), QStringLiteral("Подработка"), QStringLiteral("laptopcomputer"), QString(), QStringLiteral("teal")},
-        {QStringLiteral("investments"), QStringLiteral("Инвестиции"), QStringLiteral("chart.line.uptrend.xyaxis"), QString(), QStringLiteral("blue")},
-        {QStringLiteral("gift"), QStringLiteral("Подарок"), QStringLiteral("gift.fill"), QString(), QStringLiteral("pink")},
-        {QStringLiteral("other-income"), QStringLiteral("Другое"), QStringLiteral("plus.circle.fill"), QString(), QStringLiteral("gray")},
+        {QStringLiteral("salary"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Зарплата")), QStringLiteral("banknote.fill"), QString(), QStringLiteral("green")},
+        {QStringLiteral("freelance"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Подработка")), QStringLiteral("laptopcomputer"), QString(), QStringLiteral("teal")},
+        {QStringLiteral("investments"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Инвестиции")), QStringLiteral("chart.line.uptrend.xyaxis"), QString(), QStringLiteral("blue")},
+        {QStringLiteral("gift"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Подарок")), QStringLiteral("gift.fill"), QString(), QStringLiteral("pink")},
+        {QStringLiteral("other-income"), QStringLiteral(QT_TRANSLATE_NOOP("FinanceCategory", "Другое")), QStringLiteral("plus.circle.fill"), QString(), QStringLiteral("gray")},
     };
     return table;
+}
+
+QString FinanceCategory::shownName() const
+{
+    for (const auto* table : {&expenseCategories(), &incomeCategories()})
+        for (const FinanceCategory& builtIn : *table)
+            if (builtIn.id == id && builtIn.name == name)
+                return QCoreApplication::translate("FinanceCategory", name.toUtf8().constData());
+    return name;
 }
 
 std::optional<FinanceCategory> FinanceCategory::find(const QString& name)

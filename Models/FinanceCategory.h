@@ -17,6 +17,11 @@ struct FinanceCategory {
 
     friend bool operator==(const FinanceCategory&, const FinanceCategory&) = default;
 
+    // The name as the screens show it: a built-in category's in the language the texts are shown in,
+    // any other's as it is. `name` is what records store, written the same in every language, so
+    // that every device reads the same records.
+    QString shownName() const;
+
     static const std::vector<FinanceCategory>& expenseCategories();
     static const std::vector<FinanceCategory>& incomeCategories();
 

@@ -3,6 +3,8 @@
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/Money.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <limits>
 
@@ -32,6 +34,6 @@ std::int64_t BudgetUsage::excessCents() const { return saturated(__int128(spentC
 QString BudgetUsage::text(const QString& code) const
 {
     if (isOver())
-        return QStringLiteral("Превышение ") + money(excessCents(), code);
-    return QStringLiteral("Останется ") + money(remainingCents(), code) + QStringLiteral(" из ") + money(limitCents, code);
+        return QCoreApplication::translate("BudgetUsage", "Превышение %1").arg(money(excessCents(), code));
+    return QCoreApplication::translate("BudgetUsage", "Останется %1 из %2").arg(money(remainingCents(), code), money(limitCents, code));
 }

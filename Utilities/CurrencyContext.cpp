@@ -2,6 +2,7 @@
 
 #include "Utilities/TextCase.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 CurrencyContext::CurrencyContext() : CurrencyContext(QStringLiteral("RUB"), {}, {}, Instant{}) {}
@@ -65,7 +66,7 @@ std::optional<QString> CurrencyContext::accountTitle(const std::optional<QString
         return std::nullopt;
     const auto found = m_accountNames.constFind(TextCase::lower(*id));
     if (found == m_accountNames.cend())
-        return QStringLiteral("Удалённый счёт");
+        return QCoreApplication::translate("CurrencyContext", "Удалённый счёт");
     return found.value();
 }
 
@@ -75,6 +76,6 @@ std::optional<QString> CurrencyContext::missingRateWarning(const std::set<QStrin
         return std::nullopt;
     QStringList lines;
     for (const QString& code : missing) // a std::set of QString is already in ascending text order
-        lines.append(QStringLiteral("нет курса ") + code + QStringLiteral("→") + m_converter.base());
+        lines.append(QCoreApplication::translate("CurrencyContext", "нет курса %1→%2").arg(code, m_converter.base()));
     return lines.join(QStringLiteral(", "));
 }

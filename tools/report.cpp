@@ -17,7 +17,9 @@
 #include "Platform/AppVersion.h"
 #include "Platform/Calendar.h"
 #include "Platform/CurrencyCodes.h"
+#include "Platform/DeviceLocale.h"
 #include "Platform/Sqlite.h"
+#include "Platform/Translations.h"
 #include "Shared/TalliskModelContainer.h"
 #include "Utilities/BuildCurrencyContext.h"
 #include "Utilities/CurrencyFormatting.h"
@@ -47,7 +49,8 @@ struct Options {
     bool version = false;
 };
 
-constexpr const char* usage =
+constexpr const char* usage = QT_TRANSLATE_NOOP(
+    "Report",
     "Использование: tallisk-report --store ФАЙЛ [--json] [--currency КОД]\n"
     "       tallisk-report export --format ledger|csv --store ФАЙЛ [--currency КОД]\n"
     "       tallisk-report --help | --version\n"
@@ -67,7 +70,7 @@ constexpr const char* usage =
     "  --format ФОРМАТ  формат выгрузки: ledger или csv\n"
     "  --currency КОД   базовая валюта, если в хранилище она не задана (по умолчанию RUB)\n"
     "  --help           эта справка\n"
-    "  --version        версия\n";
+    "  --version        версия\n");
 
 std::optional<Options> parse(const QStringList& arguments)
 {
@@ -113,16 +116,16 @@ void fail(const QString& text) { std::fputs(("tallisk-report: " + text + u'\n').
 int report(const Options& options)
 {
     if (!CurrencyCodes::isKnown(options.currency)) {
-        fail(QStringLiteral("неизвестный код валюты «%1»; нужен код ISO 4217 из трёх букв, например RUB").arg(options.currency));
+        fail(QCoreApplication::translate("Report", "неизвестный код валюты «%1»; нужен код ISO 4217 из трёх букв, например RUB").arg(options.currency));
         return 2;
     }
     if (!QFileInfo(options.store).isFile()) {
-        fail(QStringLiteral("нет файла хранилища %1").arg(options.store));
+        fail(QCoreApplication::translate("Report", "нет файла хранилища %1").arg(options.store));
         return 1;
     }
     std::unique_ptr<SqliteDatabase> database = SqliteDatabase::open(options.store, false);
     if (database->prepare("PRAGMA application_id").scalar() != 0x54615761) {
-        fail(QStringLiteral("%1 — не хранилище TalliskWatch").arg(options.store));
+        fail(QCoreApplication::translate("Report", "%1 — не хранилище TalliskWatch").arg(options.store));
         return 1;
     }
     // One read transaction over every read: the app may save between two of them, and a total of
@@ -195,26 +198,26 @@ int report(const Options& options)
         return 0;
     }
 
-    print(QStringLiteral("Общий баланс: %1\n").arg(amountText(total.cents, base)));
+    print(QCoreApplication::translate("Report", "Общий баланс: %1\n").arg(amountText(total.cents, base)));
     if (!accounts.empty()) {
-        print(QStringLiteral("Счета:\n"));
+        print(QCoreApplication::translate("Report", "Счета:\n"));
         for (const auto& account : accounts) {
             const std::int64_t cents = balanceOf(account->syncID());
             print(QStringLiteral("  %1%2: %3\n")
-                      .arg(account->name(), account->isArchived() ? QStringLiteral(" (в архиве)") : QString(),
+                      .arg(account->name(), account->isArchived() ? QCoreApplication::translate("Report", " (в архиве)") : QString(),
                            amountText(cents, currency.accountCurrency(account->syncID()))));
         }
     }
     if (!unassigned.empty()) {
-        print(QStringLiteral("Без счёта:\n"));
+        print(QCoreApplication::translate("Report", "Без счёта:\n"));
         for (const auto& [code, cents] : unassigned)
             print(QStringLiteral("  %1: %2\n").arg(code, amountText(cents, code)));
     }
     if (month)
-        print(QStringLiteral("Этот месяц: доходы %1, расходы %2\n")
+        print(QCoreApplication::translate("Report", "Этот месяц: доходы %1, расходы %2\n")
                   .arg(formattedCurrency(summary.income, base), formattedCurrency(summary.expense, base)));
     if (auto warning = currency.missingRateWarning(missing))
-        print(QStringLiteral("Не учтено: %1\n").arg(*warning));
+        print(QCoreApplication::translate("Report", "Не учтено: %1\n").arg(*warning));
     return 0;
 }
 
@@ -223,13 +226,14 @@ int report(const Options& options)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    Translations::use(DeviceLocale::language());
     const std::optional<Options> options = parse(QCoreApplication::arguments());
     if (!options) {
-        std::fputs(usage, stderr);
+        std::fputs(QCoreApplication::translate("Report", usage).toUtf8().constData(), stderr);
         return 2;
     }
     if (options->help) {
-        std::fputs(usage, stdout);
+        std::fputs(QCoreApplication::translate("Report", usage).toUtf8().constData(), stdout);
         return 0;
     }
     if (options->version) {

@@ -1,7 +1,8 @@
 // Renders every screen of the app to PNG files, offscreen, from a fixed demo ledger: in light and
 // dark, on the rectangular watch and on a round one.
 //
-//   tallisk-snapshots [OUTPUT_DIR]          (default build/snapshots)
+//   tallisk-snapshots [OUTPUT_DIR]          (default build/snapshots); SNAPSHOTS_LANG=en renders
+//                                           the screens in English (amounts and dates in en_US)
 //   tallisk-snapshots --fill-store COUNT    fills the personal store under XDG_DATA_HOME with a
 //                                           COUNT-operation demo ledger and exits (start-up benchmark)
 
@@ -26,6 +27,7 @@
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
+#include "Platform/Translations.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/Account/KeychainStore.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
@@ -38,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QQmlApplicationEngine>
@@ -214,7 +217,13 @@ int main(int argc, char** argv)
     QDir().mkpath(output);
 
     const QTimeZone zone("Europe/Moscow");
-    DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
+    const QString language = qEnvironmentVariable("SNAPSHOTS_LANG", QStringLiteral("ru"));
+    if (!Translations::use(language)) {
+        std::fprintf(stderr, "tallisk-snapshots: no catalogue for SNAPSHOTS_LANG=%s (ru, %s)\n", qPrintable(language),
+                     qPrintable(DeviceLocale::languages().join(QStringLiteral(", "))));
+        return 2;
+    }
+    DeviceLocale::setForTesting(language == u"ru" ? QStringLiteral("ru_RU") : QLocale(language).name());
     Calendar::setTimeZoneForTesting(zone);
     Clock::setNowForTesting(Instants::fromMillis(QDateTime(QDate(2024, 5, 17), QTime(12, 0), zone).toMSecsSinceEpoch()));
 
@@ -303,7 +312,7 @@ int main(int argc, char** argv)
                      showLedgers(QString(), std::nullopt)});
     shots.push_back({QStringLiteral("ledgers-message"), QStringLiteral("push"), QStringLiteral("WatchLedgersView"), {}, {},
                      [showLedgers](QQuickWindow& window) {
-                         showLedgers(QStringLiteral("K7-QP"), QStringLiteral("Код приглашения неверный или устарел."))(window);
+                         showLedgers(QStringLiteral("K7-QP"), QCoreApplication::translate("ServerRequests", "Код приглашения неверный или устарел."))(window);
                          // The message lengthens the page: scrolled once it is laid out.
                          settle(window);
                          scrollToEnd(window, 1);
@@ -487,7 +496,7 @@ int main(int argc, char** argv)
     shots.push_back({QStringLiteral("home-sync-pending-end"), QStringLiteral("scroll"), QString(), {}, {}, syncState(std::nullopt, 2),
                      undoSyncState});
     shots.push_back({QStringLiteral("home-sync-error"), QString(), QString(), {}, {},
-                     syncState(QStringLiteral("Сервер не поддерживает общие бюджеты. Выберите личное пространство."), 2),
+                     syncState(QCoreApplication::translate("ServerAccountStore", "Сервер не поддерживает общие бюджеты. Выберите личное пространство."), 2),
                      undoSyncState});
     shots.push_back({QStringLiteral("transactions-unsent"), QStringLiteral("push"), QStringLiteral("WatchTransactionsView"), {}, {},
                      [syncState](QQuickWindow& window) {
@@ -615,7 +624,7 @@ int main(int argc, char** argv)
          [&account](QQuickWindow& window) {
              while (account.isBusy())
                  settle(window);
-             account.setMessage(QStringLiteral("Сервер не поддерживает общие бюджеты. Выберите личное пространство."));
+             account.setMessage(QCoreApplication::translate("ServerAccountStore", "Сервер не поддерживает общие бюджеты. Выберите личное пространство."));
              settle(window);
              scrollToEnd(window, 1);
          }},
@@ -650,9 +659,9 @@ int main(int argc, char** argv)
     };
     const std::vector<Shot> serverShots{
         {QStringLiteral("server"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
-         serverScreen(QStringLiteral("Синхронизация завершена."), false, 0)},
+         serverScreen(QCoreApplication::translate("ServerAccountStore", "Синхронизация завершена."), false, 0)},
         {QStringLiteral("server-end"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
-         serverScreen(QStringLiteral("Синхронизация завершена."), false, 1)},
+         serverScreen(QCoreApplication::translate("ServerAccountStore", "Синхронизация завершена."), false, 1)},
         {QStringLiteral("server-busy"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
          serverScreen(std::nullopt, true, 0.75), [&account] { account.setBusy(false); }},
         {QStringLiteral("server-logout-confirm"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {},
@@ -667,7 +676,7 @@ int main(int argc, char** argv)
         account.logout();
         while (account.session())
             settle(window);
-        account.setMessage(QStringLiteral("Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost."));
+        account.setMessage(QCoreApplication::translate("ServerSyncError", "Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost."));
     };
     const std::vector<Shot> signedOutShots{
         {QStringLiteral("server-signedout"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {}, signedOut},

@@ -1,6 +1,7 @@
 #include "App/Accounts/AccountsModel.h"
 
 #include "Models/FinanceCategory.h"
+#include "Platform/Translations.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/TextCase.h"
@@ -49,14 +50,14 @@ void AccountsModel::recompute()
         for (const auto& account : m_accounts->results()) {
             const std::int64_t cents = balances.value(TextCase::lower(account->syncID()), 0);
             const QString code = context.accountCurrency(account->syncID());
-            rows.push_back({account->isArchived() ? account->name() + archivedSuffix : account->name(), account->icon(),
+            rows.push_back({account->isArchived() ? account->name() + Translations::of("AccountsModel", archivedSuffix) : account->name(), account->icon(),
                             PaletteColors::token(FinanceCategory::color(account->colorName())), cents, code, amountText(cents, code)});
         }
     }
     // Keyed by code: the map's order is the plain code-point order of the codes.
     const std::map<QString, std::int64_t> unassigned = FinanceCalculations::unassignedBalances(transactions, context);
     for (const auto& [code, cents] : unassigned)
-        rows.push_back({unassignedTitle, unassignedSymbol, QStringLiteral("gray"), cents, code, amountText(cents, code)});
+        rows.push_back({Translations::of("AccountsModel", unassignedTitle), unassignedSymbol, QStringLiteral("gray"), cents, code, amountText(cents, code)});
     m_rows.setRows(std::move(rows));
     Q_EMIT figuresChanged();
 }

@@ -29,8 +29,8 @@ class AccountsModel : public ScreenModel {
     Q_PROPERTY(BalanceRowListModel* rows READ rowModel CONSTANT)
 
 public:
-    static inline const QString archivedSuffix = QStringLiteral(" (архив)");
-    static inline const QString unassignedTitle = QStringLiteral("Без счёта");
+    static inline const QString archivedSuffix = QStringLiteral(QT_TRANSLATE_NOOP("AccountsModel", " (архив)"));
+    static inline const QString unassignedTitle = QStringLiteral(QT_TRANSLATE_NOOP("AccountsModel", "Без счёта"));
     static inline const QString unassignedSymbol = QStringLiteral("tray.fill");
 
     explicit AccountsModel(QObject* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "App/Accounts/LedgersModel.h"
 
 #include "App/ScreenKit/PersonalLedger.h"
+#include "Platform/Translations.h"
 
 #include <QPointer>
 
@@ -104,7 +105,7 @@ void LedgersModel::setLedgers(std::vector<ServerLedger> ledgers)
     m_ledgers = std::move(ledgers);
     std::vector<ChoiceListModel::Choice> choices;
     choices.reserve(m_ledgers.size() + 1);
-    choices.push_back({QString(), personalLedgerTitle});
+    choices.push_back({QString(), Translations::of("PersonalLedger", personalLedgerTitle)});
     for (const ServerLedger& ledger : m_ledgers)
         choices.push_back({ledger.id, ledger.name});
     m_choices.setChoices(std::move(choices));

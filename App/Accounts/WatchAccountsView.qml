@@ -9,7 +9,7 @@ import TalliskWatch.Components
 WatchScrollPage {
     id: page
     objectName: "WatchAccountsView"
-    title: "Счета"
+    title: qsTr("Счета")
     spacing: Dims.entrySpacing
 
     AccountsModel {
@@ -21,7 +21,7 @@ WatchScrollPage {
         objectName: "totalHeader"
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Всего, " + accounts.baseCurrency
+        text: qsTr("Всего, %1").arg(accounts.baseCurrency)
         textStyle: "footnote"
         color: Theme.secondaryText
     }
@@ -65,7 +65,7 @@ WatchScrollPage {
         visible: !accounts.hasAccounts
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Счетов пока нет. Их создают на телефоне или компьютере."
+        text: qsTr("Счетов пока нет. Их создают на телефоне или компьютере.")
         textStyle: "footnote"
         color: Theme.secondaryText
         lines: 4

@@ -9,7 +9,7 @@ import TalliskWatch.Components
 WatchScrollPage {
     id: page
     objectName: "WatchLedgersView"
-    title: "Бюджет"
+    title: qsTr("Бюджет")
     spacing: Dims.entrySpacing
     busy: ledgers.busy
 
@@ -80,7 +80,7 @@ WatchScrollPage {
         objectName: "ledgersFooter"
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Данные каждого бюджета хранятся на часах отдельно."
+        text: qsTr("Данные каждого бюджета хранятся на часах отдельно.")
         textStyle: "footnote"
         color: Theme.secondaryText
         lines: 4
@@ -96,7 +96,7 @@ WatchScrollPage {
         objectName: "joinHeader"
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Присоединиться"
+        text: qsTr("Присоединиться")
         textStyle: "footnote"
         color: Theme.secondaryText
     }
@@ -106,14 +106,14 @@ WatchScrollPage {
         width: parent.width
         text: ledgers.code
         onTextEdited: ledgers.code = text
-        placeholderText: "Код приглашения"
+        placeholderText: qsTr("Код приглашения")
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
     }
 
     WatchButton {
         objectName: "joinButton"
         width: parent.width
-        text: "Присоединиться"
+        text: qsTr("Присоединиться")
         enabled: ledgers.canJoin
         onClicked: ledgers.join()
     }

@@ -3,6 +3,8 @@
 #include "Platform/Calendar.h"
 #include "Utilities/FinanceMonth.h"
 
+#include <QCoreApplication>
+
 namespace WatchAnalyticsPeriods {
 
 QString rawValue(WatchAnalyticsPeriod period)
@@ -26,9 +28,9 @@ std::optional<WatchAnalyticsPeriod> fromRawValue(const QString& text)
 QString title(WatchAnalyticsPeriod period)
 {
     switch (period) {
-    case WatchAnalyticsPeriod::month: return QStringLiteral("Месяц");
-    case WatchAnalyticsPeriod::threeMonths: return QStringLiteral("3 мес.");
-    case WatchAnalyticsPeriod::year: return QStringLiteral("12 мес.");
+    case WatchAnalyticsPeriod::month: return QCoreApplication::translate("WatchAnalyticsPeriod", "Месяц");
+    case WatchAnalyticsPeriod::threeMonths: return QCoreApplication::translate("WatchAnalyticsPeriod", "3 мес.");
+    case WatchAnalyticsPeriod::year: return QCoreApplication::translate("WatchAnalyticsPeriod", "12 мес.");
     }
     return {};
 }

@@ -8,7 +8,7 @@ import TalliskWatch.Components
 WatchScrollPage {
     id: page
     objectName: "WatchAnalyticsView"
-    title: "Аналитика"
+    title: qsTr("Аналитика")
     spacing: Dims.formSpacing
 
     AnalyticsModel {
@@ -54,14 +54,14 @@ WatchScrollPage {
     FormRow {
         objectName: "periodRow"
         width: parent.width
-        label: "Период"
+        label: qsTr("Период")
         value: analytics.periodTitle
         onClicked: page.navigation.push(periodPicker, {})
     }
 
     SectionTitle {
         objectName: "totalsHeading"
-        text: "Итоги"
+        text: qsTr("Итоги")
     }
 
     Rectangle {
@@ -82,27 +82,27 @@ WatchScrollPage {
             FigureRow {
                 objectName: "incomeRow"
                 width: totalsColumn.width
-                label: "Доходы"
+                label: qsTr("Доходы")
                 amount: analytics.incomeText
                 tint: Theme.incomeText
             }
             FigureRow {
                 objectName: "expenseRow"
                 width: totalsColumn.width
-                label: "Расходы"
+                label: qsTr("Расходы")
                 amount: analytics.expenseText
                 tint: Theme.expenseText
             }
             FigureRow {
                 objectName: "resultRow"
                 width: totalsColumn.width
-                label: "Результат"
+                label: qsTr("Результат")
                 amount: analytics.resultText
             }
             FigureRow {
                 objectName: "savingsRow"
                 width: totalsColumn.width
-                label: "Сбережения"
+                label: qsTr("Сбережения")
                 amount: analytics.savingsText
             }
             IconLabel {
@@ -120,7 +120,7 @@ WatchScrollPage {
 
     SectionTitle {
         objectName: "categoriesHeading"
-        text: "Категории"
+        text: qsTr("Категории")
     }
 
     WatchText {
@@ -128,7 +128,7 @@ WatchScrollPage {
         visible: analytics.categories.count === 0
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Нет расходов"
+        text: qsTr("Нет расходов")
         textStyle: "caption"
         color: Theme.secondaryText
     }
@@ -218,7 +218,7 @@ WatchScrollPage {
     Component {
         id: periodPicker
         WatchChoiceList {
-            title: "Период"
+            title: qsTr("Период")
             options: analytics.periodTitles
             selectedIndex: analytics.periodIndex
             onChosen: (index) => analytics.choosePeriod(index)

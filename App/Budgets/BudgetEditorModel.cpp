@@ -6,6 +6,7 @@
 #include "Utilities/Money.h"
 #include "Views/Components/PaletteColors.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSet>
 #include <QTimeZone>
@@ -137,7 +138,7 @@ void BudgetEditorModel::updateFields()
     for (const FinanceCategory& category : categories(m_customCategories ? m_customCategories->results() : none)) {
         const int count = m_budgetCounts.value(category.name, 0);
         fields.push_back({category.name, category.emoji, category.icon, PaletteColors::token(FinanceCategory::color(category.colorName)),
-                          plainNumber(limit(category.name)), count > 1 ? count : 0});
+                          plainNumber(limit(category.name)), count > 1 ? count : 0, category.shownName()});
     }
     m_fields.setFields(std::move(fields));
 }
@@ -168,7 +169,7 @@ bool BudgetEditorModel::removeJournaled(const std::shared_ptr<MonthlyBudget>& bu
     // Without its journal entry the deletion would never reach the server: the budget stays.
     if (!account() || !account()->deletionJournal().add(QStringLiteral("budget"), budget->wireID(),
                                                                   ServerAccountStore::localChangeStamp(account(), budget->syncUpdatedAt()))) {
-        m_problem = QStringLiteral("Лимит «%1» не удалён: не удалось записать журнал удалений.").arg(budget->categoryName());
+        m_problem = QCoreApplication::translate("BudgetEditorModel", "Лимит «%1» не удалён: не удалось записать журнал удалений.").arg(budget->categoryName());
         return false;
     }
     store()->context().remove(budget);

@@ -24,6 +24,7 @@ QVariant BudgetLimitListModel::data(const QModelIndex& index, int role) const
     case TintRole: return field.tint;
     case ValueTextRole: return field.valueText;
     case MergedCountRole: return field.mergedCount;
+    case LabelRole: return field.label;
     default: return {};
     }
 }
@@ -33,5 +34,5 @@ QHash<int, QByteArray> BudgetLimitListModel::roleNames() const
     return {{Qt::DisplayRole, QByteArrayLiteral("display")}, {NameRole, QByteArrayLiteral("name")},
             {EmojiRole, QByteArrayLiteral("emoji")},         {SymbolRole, QByteArrayLiteral("symbol")},
             {TintRole, QByteArrayLiteral("tint")},           {ValueTextRole, QByteArrayLiteral("valueText")},
-            {MergedCountRole, QByteArrayLiteral("mergedCount")}};
+            {MergedCountRole, QByteArrayLiteral("mergedCount")}, {LabelRole, QByteArrayLiteral("label")}};
 }

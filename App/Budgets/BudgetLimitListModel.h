@@ -7,7 +7,7 @@
 
 #include <vector>
 
-// The fields of the budget editor: one per expense category, its name, badge and the limit as
+// The fields of the budget editor: one per expense category, its name (and the name as shown), badge and the limit as
 // typed. `mergedCount` is how many budgets of the month carry the name when it is more than one:
 // saving leaves one. Fields of the same categories change in place.
 class BudgetLimitListModel : public RowListModel {
@@ -21,9 +21,11 @@ public:
         QString tint;
         QString valueText;
         int mergedCount = 0;
+        // The name as shown: a built-in category's in the language in force.
+        QString label;
         friend bool operator==(const Field&, const Field&) = default;
     };
-    enum Role { NameRole = Qt::UserRole + 1, EmojiRole, SymbolRole, TintRole, ValueTextRole, MergedCountRole };
+    enum Role { NameRole = Qt::UserRole + 1, EmojiRole, SymbolRole, TintRole, ValueTextRole, MergedCountRole, LabelRole };
 
     using RowListModel::RowListModel;
 

@@ -7,6 +7,7 @@
 #include "Utilities/FinanceMonth.h"
 #include "Utilities/Money.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QTimeZone>
 
@@ -60,7 +61,7 @@ void BudgetsModel::recompute()
             const bool over = usage && usage->isOver();
             BudgetListModel::Row row{budget->id().toString(QUuid::WithoutBraces), budget->categoryName(), budget->categoryEmoji(),
                                      formattedCurrency(amount, base), barValue(amount, budget->limit()),
-                                     QStringLiteral("Лимит: ") + formattedCurrency(budget->limit(), base),
+                                     QCoreApplication::translate("BudgetsModel", "Лимит: %1").arg(formattedCurrency(budget->limit(), base)),
                                      over ? usage->text(base) : QString()};
             (over ? rows : within).push_back(std::move(row));
         }

@@ -9,10 +9,10 @@ import TalliskWatch.Components
 WatchScrollPage {
     id: page
     objectName: "WatchBudgetEditor"
-    title: "Лимиты"
+    title: qsTr("Лимиты")
     spacing: Dims.formSpacing
     actionSymbol: "checkmark"
-    actionText: "Сохранить"
+    actionText: qsTr("Сохранить")
     onActionTriggered: page.save()
 
     property alias monthStart: editor.monthStart
@@ -33,6 +33,7 @@ WatchScrollPage {
             id: field
             required property int index
             required property string name
+            required property string label
             required property string emoji
             required property string symbol
             required property string tint
@@ -44,7 +45,7 @@ WatchScrollPage {
             FormRow {
                 objectName: "limitRow" + field.index
                 width: parent.width
-                label: field.name
+                label: field.label
                 value: field.valueText
                 placeholder: "0"
                 money: true
@@ -61,7 +62,7 @@ WatchScrollPage {
                 visible: field.mergedCount > 1
                 x: Dims.controlPaddingX
                 width: parent.width - 2 * Dims.controlPaddingX
-                text: "Лимитов с этим именем: " + field.mergedCount + ". Сохранится один."
+                text: qsTr("Лимитов с этим именем: %n. Сохранится один.", "", field.mergedCount)
                 textStyle: "caption2"
                 color: Theme.secondaryText
             }
@@ -80,7 +81,7 @@ WatchScrollPage {
     WatchButton {
         objectName: "saveButton"
         width: parent.width
-        text: "Сохранить"
+        text: qsTr("Сохранить")
         prominent: true
         tint: TalliskPalette.forest
         onClicked: page.save()

@@ -9,10 +9,10 @@ import TalliskWatch.Components
 WatchScrollPage {
     id: page
     objectName: "WatchBudgetsView"
-    title: "Бюджеты"
+    title: qsTr("Бюджеты")
     spacing: Dims.entrySpacing
     actionSymbol: "pencil"
-    actionText: "Изменить лимиты"
+    actionText: qsTr("Изменить лимиты")
     onActionTriggered: page.navigation.presentSheet(Qt.resolvedUrl("WatchBudgetEditor.qml"), { monthStart: budgets.monthStart })
 
     BudgetsModel {
@@ -24,7 +24,7 @@ WatchScrollPage {
         objectName: "noBudgets"
         visible: budgets.isEmpty
         width: parent.width
-        text: "Лимиты не заданы"
+        text: qsTr("Лимиты не заданы")
         color: Theme.secondaryText
     }
 

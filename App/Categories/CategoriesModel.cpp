@@ -4,6 +4,8 @@
 #include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 #include "Views/Components/PaletteColors.h"
 
+#include <QCoreApplication>
+
 CategoriesModel::CategoriesModel(QObject* parent)
     : ScreenModel(parent), m_categories(queries().fetch(FetchDescriptor<CustomCategory>{{}, {SortKey{"createdAt", true}}}))
 {
@@ -70,7 +72,7 @@ bool CategoriesModel::deleteCategory(const QString& id)
         for (const auto& [entity, recordID] : written)
             account()->deletionJournal().remove(entity, recordID, now);
         // Shown under the category's row: short enough for the round face.
-        setProblem(uuid.toString(QUuid::WithoutBraces), QStringLiteral("Не удалено: журнал удалений не записан."));
+        setProblem(uuid.toString(QUuid::WithoutBraces), QCoreApplication::translate("CategoriesModel", "Не удалено: журнал удалений не записан."));
         return false;
     }
     for (const auto& budget : budgets)

@@ -8,6 +8,7 @@
 #include "Platform/LooseTextMatch.h"
 #include "Views/Components/PaletteColors.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 namespace {
@@ -91,7 +92,7 @@ void CategoryEditorModel::loadRecord()
     Q_EMIT formChanged();
 }
 
-QString CategoryEditorModel::title() const { return isEditing() ? QStringLiteral("Изменить") : QStringLiteral("Новая"); }
+QString CategoryEditorModel::title() const { return isEditing() ? QCoreApplication::translate("CategoryEditorModel", "Изменить") : QCoreApplication::translate("CategoryEditorModel", "Новая"); }
 
 void CategoryEditorModel::setName(const QString& name)
 {
@@ -149,7 +150,7 @@ bool CategoryEditorModel::isDuplicate() const
     const QString trimmed = trimmedName();
     for (const auto* table : {&FinanceCategory::expenseCategories(), &FinanceCategory::incomeCategories()})
         for (const FinanceCategory& builtIn : *table)
-            if (LooseTextMatch::equal(trimmed, builtIn.name))
+            if (LooseTextMatch::equal(trimmed, builtIn.name) || LooseTextMatch::equal(trimmed, builtIn.shownName()))
                 return true;
     if (m_categories) {
         for (const auto& custom : m_categories->results()) {

@@ -8,10 +8,10 @@ import TalliskWatch.Components
 WatchScrollPage {
     id: page
     objectName: "WatchCategoriesView"
-    title: "Категории"
+    title: qsTr("Категории")
     spacing: Dims.entrySpacing
     actionSymbol: "plus"
-    actionText: "Новая категория"
+    actionText: qsTr("Новая категория")
     onActionTriggered: page.navigation.presentSheet(Qt.resolvedUrl("WatchCategoryEditor.qml"), {})
 
     CategoriesModel {
@@ -24,7 +24,7 @@ WatchScrollPage {
         visible: categories.isEmpty
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Нет своих категорий"
+        text: qsTr("Нет своих категорий")
         horizontalAlignment: Text.AlignHCenter
         color: Theme.secondaryText
         textStyle: "body"

@@ -31,7 +31,7 @@ WatchScrollPage {
     IconLabel {
         objectName: "deletedElsewhereText"
         visible: editor.deletedElsewhere
-        text: "Категория удалена на другом устройстве."
+        text: qsTr("Категория удалена на другом устройстве.")
         systemName: "exclamationmark.triangle"
         textStyle: "footnote"
         color: Theme.errorText
@@ -46,7 +46,7 @@ WatchScrollPage {
         WatchText {
             x: Dims.controlPaddingX
             width: parent.width - 2 * Dims.controlPaddingX
-            text: "Название"
+            text: qsTr("Название")
             textStyle: "caption2"
             color: Theme.secondaryText
         }
@@ -54,7 +54,7 @@ WatchScrollPage {
             objectName: "nameField"
             width: parent.width
             text: editor.name
-            placeholderText: "Название"
+            placeholderText: qsTr("Название")
             onTextEdited: editor.name = text
         }
     }
@@ -64,7 +64,7 @@ WatchScrollPage {
         visible: editor.showsDuplicate
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Название уже занято"
+        text: qsTr("Название уже занято")
         textStyle: "footnote"
         color: Theme.errorText
     }
@@ -76,7 +76,7 @@ WatchScrollPage {
         WatchText {
             x: Dims.controlPaddingX
             width: parent.width - 2 * Dims.controlPaddingX
-            text: "Тип"
+            text: qsTr("Тип")
             textStyle: "caption2"
             color: Theme.secondaryText
         }
@@ -93,7 +93,7 @@ WatchScrollPage {
             WatchButton {
                 objectName: "kindExpense"
                 width: kinds.half
-                text: "Расход"
+                text: qsTr("Расход")
                 textStyle: "caption"
                 prominent: !editor.isIncome
                 tint: editor.isIncome ? Theme.secondaryText : Theme.expenseFill
@@ -103,7 +103,7 @@ WatchScrollPage {
             WatchButton {
                 objectName: "kindIncome"
                 width: kinds.half
-                text: "Доход"
+                text: qsTr("Доход")
                 textStyle: "caption"
                 prominent: editor.isIncome
                 tint: editor.isIncome ? Theme.incomeFill : Theme.secondaryText
@@ -116,7 +116,7 @@ WatchScrollPage {
     WatchToggle {
         objectName: "emojiToggle"
         width: parent.width
-        text: "Эмодзи"
+        text: qsTr("Эмодзи")
         checked: editor.usesEmoji
         onToggled: editor.usesEmoji = checked
     }
@@ -126,7 +126,7 @@ WatchScrollPage {
         visible: editor.usesEmoji
         width: parent.width
         text: editor.emoji
-        placeholderText: "Эмодзи"
+        placeholderText: qsTr("Эмодзи")
         font.family: Theme.emojiFontFamily
         onTextEdited: editor.emoji = text
     }
@@ -135,7 +135,7 @@ WatchScrollPage {
         objectName: "emojiRow"
         visible: editor.usesEmoji
         width: parent.width
-        label: "Готовые"
+        label: qsTr("Готовые")
         badgeEmoji: editor.emoji
         value: editor.selectedEmojiIndex >= 0 ? "" : "—"
         onClicked: page.navigation.push(emojiPicker, {})
@@ -145,7 +145,7 @@ WatchScrollPage {
         objectName: "iconRow"
         visible: !editor.usesEmoji
         width: parent.width
-        label: "Иконка"
+        label: qsTr("Иконка")
         // The symbol itself: its name is for storage.
         value: ""
         badgeSymbol: editor.icon
@@ -156,7 +156,7 @@ WatchScrollPage {
     FormRow {
         objectName: "colorRow"
         width: parent.width
-        label: "Цвет"
+        label: qsTr("Цвет")
         value: editor.colorName
         badgeSwatch: true
         badgeTint: Theme.resolve(editor.colorTint)
@@ -167,7 +167,7 @@ WatchScrollPage {
         id: saveButton
         objectName: "saveButton"
         width: parent.width
-        text: editor.deletedElsewhere ? "Создать заново" : "Сохранить"
+        text: editor.deletedElsewhere ? qsTr("Создать заново") : qsTr("Сохранить")
         prominent: true
         tint: Theme.confirmFill
         enabled: editor.canSave
@@ -177,7 +177,7 @@ WatchScrollPage {
     Component {
         id: emojiPicker
         WatchChoiceList {
-            title: "Готовые"
+            title: qsTr("Готовые")
             options: editor.emojiChoices
             textRole: "display"
             emojiRole: "emoji"
@@ -189,7 +189,7 @@ WatchScrollPage {
     Component {
         id: iconPicker
         WatchChoiceList {
-            title: "Иконка"
+            title: qsTr("Иконка")
             options: editor.iconNames
             columns: 4
             selectedIndex: editor.selectedIconIndex
@@ -200,7 +200,7 @@ WatchScrollPage {
     Component {
         id: colorPicker
         WatchChoiceList {
-            title: "Цвет"
+            title: qsTr("Цвет")
             options: editor.colorChoices
             textRole: "display"
             tintRole: "tint"

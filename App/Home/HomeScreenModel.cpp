@@ -13,6 +13,7 @@
 #include "Utilities/SignedAmount.h"
 #include "Views/Components/PaletteColors.h"
 
+#include <QCoreApplication>
 #include <QVariantMap>
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 QCoro::Task<> noSync() { co_return; }
 
 struct FeatureEntry {
-    const char16_t* text;
+    const char* text;
     const char* symbol;
     const char* screen;
     const char* objectName;
@@ -28,13 +29,13 @@ struct FeatureEntry {
 };
 
 constexpr FeatureEntry kFeatureEntries[] = {
-    {u"Счета", "creditcard", "WatchAccountsView", "entryAccounts", true},
-    {u"Аналитика", "chart.xyaxis.line", "WatchAnalyticsView", "entryAnalytics", false},
-    {u"Все операции", "list.bullet.rectangle", "WatchTransactionsView", "entryTransactions", false},
-    {u"Бюджеты", "target", "WatchBudgetsView", "entryBudgets", false},
-    {u"Категории", "square.grid.2x2", "WatchCategoriesView", "entryCategories", false},
-    {u"Корректировка", "slider.horizontal.3", "WatchBalanceAdjustmentView", "entryBalanceAdjustment", false},
-    {u"Настройки", "gearshape", "WatchSettingsView", "entrySettings", false},
+    {QT_TRANSLATE_NOOP("HomeScreenModel", "Счета"), "creditcard", "WatchAccountsView", "entryAccounts", true},
+    {QT_TRANSLATE_NOOP("HomeScreenModel", "Аналитика"), "chart.xyaxis.line", "WatchAnalyticsView", "entryAnalytics", false},
+    {QT_TRANSLATE_NOOP("HomeScreenModel", "Все операции"), "list.bullet.rectangle", "WatchTransactionsView", "entryTransactions", false},
+    {QT_TRANSLATE_NOOP("HomeScreenModel", "Бюджеты"), "target", "WatchBudgetsView", "entryBudgets", false},
+    {QT_TRANSLATE_NOOP("HomeScreenModel", "Категории"), "square.grid.2x2", "WatchCategoriesView", "entryCategories", false},
+    {QT_TRANSLATE_NOOP("HomeScreenModel", "Корректировка"), "slider.horizontal.3", "WatchBalanceAdjustmentView", "entryBalanceAdjustment", false},
+    {QT_TRANSLATE_NOOP("HomeScreenModel", "Настройки"), "gearshape", "WatchSettingsView", "entrySettings", false},
 };
 
 } // namespace
@@ -138,7 +139,7 @@ QVariantList HomeScreenModel::featureEntries() const
     for (const FeatureEntry& entry : kFeatureEntries) {
         if (entry.needsAccounts && !accounts)
             continue;
-        entries.append(QVariantMap{{QStringLiteral("text"), QString::fromUtf16(entry.text)},
+        entries.append(QVariantMap{{QStringLiteral("text"), QCoreApplication::translate("HomeScreenModel", entry.text)},
                                    {QStringLiteral("symbol"), QString::fromLatin1(entry.symbol)},
                                    {QStringLiteral("screen"), QString::fromLatin1(entry.screen)},
                                    {QStringLiteral("objectName"), QString::fromLatin1(entry.objectName)}});
@@ -222,5 +223,5 @@ QString HomeScreenModel::navigationTitle(const ServerAccountStore* account)
 {
     if (account && !account->ledgerID().isEmpty())
         return account->ledgerName();
-    return QStringLiteral("Баланс");
+    return QCoreApplication::translate("HomeScreenModel", "Баланс");
 }

@@ -13,7 +13,7 @@ WatchScrollPage {
     // The add button can lie below the first view (on a round screen; under the sync line and a
     // missing-rate warning on a rectangular one): a compact one in the title bar is always in reach.
     actionSymbol: "plus"
-    actionText: "Добавить операцию"
+    actionText: qsTr("Добавить операцию")
     onActionTriggered: page.addTransaction()
 
     function addTransaction() {
@@ -117,7 +117,7 @@ WatchScrollPage {
                 }
                 WatchText {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Общий баланс"
+                    text: qsTr("Общий баланс")
                     textStyle: "caption"
                     color: Theme.cardLabel
                 }
@@ -159,7 +159,7 @@ WatchScrollPage {
             objectName: "incomeTile"
             width: tiles.tileWidth
             height: tiles.tileHeight
-            title: "Доходы"
+            title: qsTr("Доходы")
             symbol: "arrow.down.left"
             amount: home.incomeText
             tint: Theme.incomeText
@@ -170,7 +170,7 @@ WatchScrollPage {
             objectName: "expenseTile"
             width: tiles.tileWidth
             height: tiles.tileHeight
-            title: "Расходы"
+            title: qsTr("Расходы")
             symbol: "arrow.up.right"
             amount: home.expenseText
             tint: Theme.expenseText
@@ -181,7 +181,7 @@ WatchScrollPage {
     WatchButton {
         objectName: "addTransactionButton"
         width: parent.width
-        text: "Добавить операцию"
+        text: qsTr("Добавить операцию")
         systemName: "plus.circle.fill"
         tint: TalliskPalette.forest
         prominent: true
@@ -210,7 +210,7 @@ WatchScrollPage {
     WatchText {
         objectName: "recentHeading"
         visible: home.recentTransactions.length > 0
-        text: "Последние"
+        text: qsTr("Последние")
         textStyle: "headline"
     }
 

@@ -8,6 +8,7 @@
 #include "Utilities/Money.h"
 #include "Views/Components/PaletteColors.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QUuid>
 #include <QVariantMap>
@@ -26,7 +27,8 @@ QString lower(const QString& text) { return text.toLower(); }
 
 QString labelOf(const FinanceCategory& category)
 {
-    return category.emoji.isEmpty() ? category.name : category.emoji + u' ' + category.name;
+    const QString name = category.shownName();
+    return category.emoji.isEmpty() ? name : category.emoji + u' ' + name;
 }
 
 } // namespace
@@ -116,7 +118,7 @@ void AddTransactionModel::loadRecord()
     Q_EMIT choicesChanged();
 }
 
-QString AddTransactionModel::title() const { return isEditing() ? QStringLiteral("Изменить") : QStringLiteral("Операция"); }
+QString AddTransactionModel::title() const { return isEditing() ? QCoreApplication::translate("AddTransactionModel", "Изменить") : QCoreApplication::translate("AddTransactionModel", "Операция"); }
 
 void AddTransactionModel::setKind(TransactionKind kind)
 {
@@ -254,7 +256,7 @@ bool AddTransactionModel::showsAccounts() const
 
 std::vector<AddTransactionModel::AccountChoice> AddTransactionModel::accountChoices() const
 {
-    std::vector<AccountChoice> choices{{QString(), QStringLiteral("Без счёта")}};
+    std::vector<AccountChoice> choices{{QString(), QCoreApplication::translate("AddTransactionModel", "Без счёта")}};
     if (m_accounts) {
         for (const auto& account : m_accounts->results())
             if (!account->isArchived())
@@ -400,7 +402,7 @@ void AddTransactionModel::updateChoiceModels()
     m_accountChoiceModel.setChoices(std::move(accounts));
     std::vector<ChoiceListModel::Choice> categoryChoices;
     for (const FinanceCategory& category : categories())
-        categoryChoices.push_back({category.name, labelOf(category), category.name, category.emoji, category.icon,
+        categoryChoices.push_back({category.name, labelOf(category), category.shownName(), category.emoji, category.icon,
                                    PaletteColors::token(FinanceCategory::color(category.colorName))});
     m_categoryModel.setChoices(std::move(categoryChoices));
 }
@@ -448,6 +450,12 @@ QString AddTransactionModel::categoryLabel() const
 {
     const int index = selectedCategoryIndex();
     return index >= 0 ? labelOf(categories()[std::size_t(index)]) : m_categoryName;
+}
+
+QString AddTransactionModel::categoryTitle() const
+{
+    const std::optional<FinanceCategory> selected = selectedCategory();
+    return selected ? selected->shownName() : m_categoryName;
 }
 
 std::optional<FinanceCategory> AddTransactionModel::selectedCategory() const

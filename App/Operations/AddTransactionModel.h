@@ -47,6 +47,8 @@ class AddTransactionModel : public ScreenModel {
     // What stands for an empty amount: zero in the operation's currency.
     Q_PROPERTY(QString amountPlaceholder READ amountPlaceholder NOTIFY amountShownChanged)
     Q_PROPERTY(QString categoryName READ categoryName WRITE setCategoryName NOTIFY formChanged)
+    // The chosen category's name as the form shows it: a built-in one's in the language in force.
+    Q_PROPERTY(QString categoryTitle READ categoryTitle NOTIFY formChanged)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY formChanged)
     Q_PROPERTY(QString accountID READ accountID WRITE setAccountID NOTIFY formChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY formChanged)
@@ -152,6 +154,7 @@ public:
     QString accountTitle() const;
     int selectedCategoryIndex() const;
     QString categoryLabel() const;
+    QString categoryTitle() const;
     QString categoryEmoji() const;
     QString categoryIcon() const;
     QString categoryTint() const;

@@ -8,6 +8,8 @@
 #include "Utilities/SignedAmount.h"
 #include "Views/Components/PaletteColors.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -291,13 +293,13 @@ bool TransactionListModel::remove(int index)
             return false;
         record = found.front();
     } catch (const std::exception&) {
-        setProblem(shownID, QStringLiteral("Не удалено: записи не прочитаны."));
+        setProblem(shownID, QCoreApplication::translate("TransactionListModel", "Не удалено: записи не прочитаны."));
         return false;
     }
     // A deletion the server would never hear of would bring the operation back at the next pull.
     if (!account->deletionJournal().add(QStringLiteral("transaction"), record->wireID(),
                                           ServerAccountStore::localChangeStamp(account, record->syncUpdatedAt()))) {
-        setProblem(shownID, QStringLiteral("Не удалено: журнал удалений не записан."));
+        setProblem(shownID, QCoreApplication::translate("TransactionListModel", "Не удалено: журнал удалений не записан."));
         return false;
     }
     setProblem(QString(), QString());

@@ -13,7 +13,7 @@ WatchScrollPage {
     title: form.title
     spacing: Dims.formSpacing
     actionSymbol: "checkmark"
-    actionText: "Сохранить"
+    actionText: qsTr("Сохранить")
     actionEnabled: form.canSave
     onActionTriggered: page.save()
 
@@ -49,7 +49,7 @@ WatchScrollPage {
             objectName: "kindLabel"
             x: Dims.controlPaddingX
             width: parent.width - 2 * Dims.controlPaddingX
-            text: "Тип"
+            text: qsTr("Тип")
             textStyle: "caption2"
             color: Theme.secondaryText
         }
@@ -66,7 +66,7 @@ WatchScrollPage {
             WatchButton {
                 objectName: "kindExpense"
                 width: kinds.half
-                text: "Расход"
+                text: qsTr("Расход")
                 textStyle: "caption"
                 prominent: !form.isIncome
                 tint: form.isIncome ? Theme.secondaryText : Theme.expenseFill
@@ -76,7 +76,7 @@ WatchScrollPage {
             WatchButton {
                 objectName: "kindIncome"
                 width: kinds.half
-                text: "Доход"
+                text: qsTr("Доход")
                 textStyle: "caption"
                 prominent: form.isIncome
                 tint: form.isIncome ? Theme.incomeFill : Theme.secondaryText
@@ -89,7 +89,7 @@ WatchScrollPage {
     FormRow {
         objectName: "amountRow"
         width: parent.width
-        label: "Сумма"
+        label: qsTr("Сумма")
         money: true
         value: form.amountValue
         placeholder: form.amountPlaceholder
@@ -100,7 +100,7 @@ WatchScrollPage {
         objectName: "accountRow"
         visible: form.showsAccounts
         width: parent.width
-        label: "Счёт"
+        label: qsTr("Счёт")
         value: form.accountTitle
         onClicked: page.navigation.push(accountPicker, {})
     }
@@ -109,7 +109,7 @@ WatchScrollPage {
         objectName: "currencyRow"
         visible: form.showsAccounts
         width: parent.width
-        label: "Валюта"
+        label: qsTr("Валюта")
         value: form.effectiveCurrency
         interactive: false
         enabled: true
@@ -118,8 +118,8 @@ WatchScrollPage {
     FormRow {
         objectName: "categoryRow"
         width: parent.width
-        label: "Категория"
-        value: form.categoryName
+        label: qsTr("Категория")
+        value: form.categoryTitle
         badgeEmoji: form.categoryEmoji
         badgeSymbol: form.categoryIcon
         badgeTint: Theme.resolve(form.categoryTint)
@@ -141,7 +141,7 @@ WatchScrollPage {
     FormRow {
         objectName: "dateRow"
         width: parent.width
-        label: "Дата"
+        label: qsTr("Дата")
         value: form.dateText
         onClicked: page.navigation.push(datePicker, {})
     }
@@ -156,7 +156,7 @@ WatchScrollPage {
         WatchButton {
             objectName: "quickToday"
             width: quickDates.half
-            text: "Сегодня"
+            text: qsTr("Сегодня")
             textStyle: "caption"
             tint: form.daysAgo === 0 ? Theme.tint : Theme.secondaryText
             onClicked: form.chooseDaysAgo(0)
@@ -164,7 +164,7 @@ WatchScrollPage {
         WatchButton {
             objectName: "quickYesterday"
             width: quickDates.half
-            text: "Вчера"
+            text: qsTr("Вчера")
             textStyle: "caption"
             tint: form.daysAgo === 1 ? Theme.tint : Theme.secondaryText
             onClicked: form.chooseDaysAgo(1)
@@ -178,7 +178,7 @@ WatchScrollPage {
         height: Dims.touchTarget
         text: form.note
         onTextEdited: form.note = text
-        placeholderText: "Заметка"
+        placeholderText: qsTr("Заметка")
         placeholderTextColor: Theme.secondaryText
         color: Theme.primaryText
         font.family: Theme.fontFamily
@@ -196,7 +196,7 @@ WatchScrollPage {
     WatchButton {
         objectName: "saveButton"
         width: parent.width
-        text: "Сохранить"
+        text: qsTr("Сохранить")
         prominent: true
         tint: Theme.confirmFill
         enabled: form.canSave
@@ -207,7 +207,7 @@ WatchScrollPage {
         id: keypad
         AmountKeypadPage {
             keypad: form.keypad
-            title: "Сумма"
+            title: qsTr("Сумма")
             text: form.amountDisplay
             placeholder: form.amountPlaceholder
         }
@@ -216,7 +216,7 @@ WatchScrollPage {
     Component {
         id: accountPicker
         WatchChoiceList {
-            title: "Счёт"
+            title: qsTr("Счёт")
             options: form.accountChoices
             textRole: "display"
             selectedIndex: form.selectedAccountIndex
@@ -227,7 +227,7 @@ WatchScrollPage {
     Component {
         id: categoryPicker
         WatchChoiceList {
-            title: "Категория"
+            title: qsTr("Категория")
             options: form.categories
             textRole: "name"
             emojiRole: "emoji"
@@ -241,7 +241,7 @@ WatchScrollPage {
     Component {
         id: datePicker
         WatchDatePage {
-            title: "Дата"
+            title: qsTr("Дата")
             year: form.dateYear
             month: form.dateMonth
             day: form.dateDay

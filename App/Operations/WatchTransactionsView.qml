@@ -10,13 +10,13 @@ import TalliskWatch.Components
 WatchPage {
     id: page
     objectName: "WatchTransactionsView"
-    title: "Операции"
+    title: qsTr("Операции")
     actionSymbol: "plus"
-    actionText: "Добавить операцию"
+    actionText: qsTr("Добавить операцию")
     onActionTriggered: page.navigation.presentSheet(Qt.resolvedUrl("WatchAddTransactionView.qml"), {})
 
     // The filter's options and the kinds they keep, in the same order.
-    readonly property var filterTitles: ["Все", "Расходы", "Доходы"]
+    readonly property var filterTitles: [qsTr("Все"), qsTr("Расходы"), qsTr("Доходы")]
     readonly property var filterKinds: ["", "expense", "income"]
 
     TransactionListModel {
@@ -157,7 +157,7 @@ WatchPage {
             id: filterRow
             objectName: "filterRow"
             width: parent.width
-            label: "Фильтр"
+            label: qsTr("Фильтр")
             value: page.filterTitles[Math.max(0, page.filterKinds.indexOf(operations.kindFilter))]
             onClicked: page.navigation.push(filterPicker, {})
         }
@@ -169,7 +169,7 @@ WatchPage {
             height: Dims.touchTarget
             text: operations.searchText
             onTextEdited: operations.searchText = text
-            placeholderText: "Поиск"
+            placeholderText: qsTr("Поиск")
             placeholderTextColor: Theme.secondaryText
             color: Theme.primaryText
             font.family: Theme.fontFamily
@@ -196,7 +196,7 @@ WatchPage {
     Component {
         id: filterPicker
         WatchChoiceList {
-            title: "Фильтр"
+            title: qsTr("Фильтр")
             options: page.filterTitles
             selectedIndex: page.filterKinds.indexOf(operations.kindFilter)
             onChosen: (index) => operations.kindFilter = page.filterKinds[index]

@@ -1,8 +1,10 @@
 #include "App/Runtime/AppSetup.h"
 #include "App/Runtime/TalliskWatchApp.h"
+#include "Platform/DeviceLocale.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/Preferences.h"
 #include "Platform/RecordStore/RecordContainer.h"
+#include "Platform/Translations.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
 
 #include <QGuiApplication>
@@ -53,6 +55,7 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationName(QStringLiteral("TalliskWatch"));
     // Desktops match the window to the installed desktop entry (and its icon) by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tallisk.TalliskWatch"));
+    Translations::use(DeviceLocale::language());
 
     // Before any store or the preferences are opened: two apps on one folder would overwrite each other.
     InstanceLock instance(RecordContainer::directory());

@@ -5,8 +5,10 @@
 #include "Platform/DeviceLocale.h"
 #include "Platform/Graphemes.h"
 #include "Platform/Preferences.h"
+#include "Platform/Translations.h"
 #include "Shared/ServerSync/Wire/ServerPaths.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <unicode/datefmt.h>
@@ -92,7 +94,7 @@ QString ServerAccountModel::signedInEmail() const
 
 QString ServerAccountModel::accountTitle() const
 {
-    return signedIn() ? QStringLiteral("Аккаунт") : QStringLiteral("Вход или регистрация");
+    return signedIn() ? QCoreApplication::translate("ServerAccountModel", "Аккаунт") : QCoreApplication::translate("ServerAccountModel", "Вход или регистрация");
 }
 
 bool ServerAccountModel::busy() const { return account() && account()->isBusy(); }
@@ -105,7 +107,7 @@ bool ServerAccountModel::showsLedger() const
 QString ServerAccountModel::ledgerText() const
 {
     if (!account() || account()->ledgerID().isEmpty())
-        return personalLedgerTitle;
+        return Translations::of("PersonalLedger", personalLedgerTitle);
     return account()->ledgerName();
 }
 
@@ -170,7 +172,7 @@ void ServerAccountModel::saveServer()
     }
     setServer(client->defaults().string(ServerAccountStore::serverKey).value_or(QString()));
     setServerError(QString());
-    client->setMessage(savedText);
+    client->setMessage(Translations::of("ServerAccountModel", savedText));
 }
 
 void ServerAccountModel::login()

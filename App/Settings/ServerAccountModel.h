@@ -39,7 +39,7 @@ class ServerAccountModel : public ScreenModel {
 
 public:
     static constexpr int minimumPasswordLength = 8;
-    static inline const QString savedText = QStringLiteral("Адрес сохранён. Войдите заново.");
+    static inline const QString savedText = QStringLiteral(QT_TRANSLATE_NOOP("ServerAccountModel", "Адрес сохранён. Войдите заново."));
 
     explicit ServerAccountModel(QObject* parent = nullptr);
     ~ServerAccountModel() override;

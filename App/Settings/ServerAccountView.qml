@@ -11,7 +11,7 @@ import TalliskWatch.Components
 WatchScrollPage {
     id: page
     objectName: "ServerAccountView"
-    title: "Сервер"
+    title: qsTr("Сервер")
     spacing: Dims.formSpacing
     busy: account.busy
 
@@ -65,7 +65,7 @@ WatchScrollPage {
         objectName: "serverHeader"
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Сервер"
+        text: qsTr("Сервер")
         textStyle: "footnote"
         color: Theme.secondaryText
     }
@@ -106,7 +106,7 @@ WatchScrollPage {
         id: saveButton
         objectName: "saveServerButton"
         width: parent.width
-        text: "Сохранить адрес"
+        text: qsTr("Сохранить адрес")
         enabled: account.canSaveServer
         onClicked: account.saveServer()
         onActiveFocusChanged: if (activeFocus) page.reveal(saveButton)
@@ -125,7 +125,7 @@ WatchScrollPage {
         objectName: "signedInRow"
         visible: account.signedIn
         width: parent.width
-        label: "Выполнен вход"
+        label: qsTr("Выполнен вход")
         value: account.signedInEmail
         interactive: false
         focusPolicy: Qt.NoFocus
@@ -162,7 +162,7 @@ WatchScrollPage {
         visible: !account.signedIn
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Пароль (минимум 8 символов)"
+        text: qsTr("Пароль (минимум 8 символов)")
         textStyle: "caption2"
         color: Theme.secondaryText
         lines: 2
@@ -174,7 +174,7 @@ WatchScrollPage {
         visible: !account.signedIn
         width: parent.width
         text: account.password
-        placeholderText: "Пароль"
+        placeholderText: qsTr("Пароль")
         echoMode: TextInput.Password
         inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
         onTextEdited: account.password = text
@@ -187,7 +187,7 @@ WatchScrollPage {
         objectName: "loginButton"
         visible: !account.signedIn
         width: parent.width
-        text: "Войти"
+        text: qsTr("Войти")
         prominent: true
         enabled: account.canLogin
         onClicked: account.login()
@@ -199,7 +199,7 @@ WatchScrollPage {
         objectName: "registerButton"
         visible: !account.signedIn
         width: parent.width
-        text: "Зарегистрироваться"
+        text: qsTr("Зарегистрироваться")
         enabled: account.canRegister
         onClicked: account.registerAccount()
         onActiveFocusChanged: if (activeFocus) page.reveal(registerButton)
@@ -210,7 +210,7 @@ WatchScrollPage {
         visible: account.showsLedger
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Пространство"
+        text: qsTr("Пространство")
         textStyle: "footnote"
         color: Theme.secondaryText
     }
@@ -221,7 +221,7 @@ WatchScrollPage {
         objectName: "ledgerRow"
         visible: account.showsLedger
         width: parent.width
-        label: "Бюджет"
+        label: qsTr("Бюджет")
         value: account.ledgerText
         onClicked: page.navigation.push(Qt.resolvedUrl("WatchLedgersView.qml"), {})
         onActiveFocusChanged: if (activeFocus) page.reveal(ledgerRow)
@@ -232,7 +232,7 @@ WatchScrollPage {
         visible: account.signedIn
         x: Dims.controlPaddingX
         width: parent.width - 2 * Dims.controlPaddingX
-        text: "Синхронизация"
+        text: qsTr("Синхронизация")
         textStyle: "footnote"
         color: Theme.secondaryText
     }
@@ -242,7 +242,7 @@ WatchScrollPage {
         objectName: "syncButton"
         visible: account.signedIn
         width: parent.width
-        text: "Синхронизировать сейчас"
+        text: qsTr("Синхронизировать сейчас")
         enabled: !account.busy
         onClicked: account.sync()
         onActiveFocusChanged: if (activeFocus) page.reveal(syncButton)
@@ -253,7 +253,7 @@ WatchScrollPage {
         objectName: "resyncButton"
         visible: account.signedIn
         width: parent.width
-        text: "Полная пересинхронизация"
+        text: qsTr("Полная пересинхронизация")
         enabled: !account.busy
         onClicked: page.navigation.push(resyncConfirm, {})
         onActiveFocusChanged: if (activeFocus) page.reveal(resyncButton)
@@ -277,7 +277,7 @@ WatchScrollPage {
             WatchText {
                 objectName: "lastSyncRowLabel"
                 width: parent.width
-                text: "Последняя"
+                text: qsTr("Последняя")
                 textStyle: "caption2"
                 color: Theme.secondaryText
             }
@@ -303,7 +303,7 @@ WatchScrollPage {
         objectName: "logoutButton"
         visible: account.signedIn
         width: parent.width
-        text: "Выйти"
+        text: qsTr("Выйти")
         prominent: true
         tint: Theme.destructiveFill
         enabled: !account.busy
@@ -326,9 +326,9 @@ WatchScrollPage {
     Component {
         id: resyncConfirm
         WatchConfirmPage {
-            title: "Пересинхронизация"
-            message: "Все данные будут отправлены и загружены заново. Это может занять время."
-            confirmText: "Начать"
+            title: qsTr("Пересинхронизация")
+            message: qsTr("Все данные будут отправлены и загружены заново. Это может занять время.")
+            confirmText: qsTr("Начать")
             destructive: false
             onConfirmed: account.resync()
         }
@@ -337,9 +337,9 @@ WatchScrollPage {
     Component {
         id: logoutConfirm
         WatchConfirmPage {
-            title: "Выход"
-            message: "Выйти из аккаунта? Данные на часах останутся."
-            confirmText: "Выйти"
+            title: qsTr("Выход")
+            message: qsTr("Выйти из аккаунта? Данные на часах останутся.")
+            confirmText: qsTr("Выйти")
             onConfirmed: account.logout()
         }
     }

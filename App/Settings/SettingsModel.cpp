@@ -5,6 +5,7 @@
 #include "Platform/Preferences.h"
 #include "Shared/AppTheme.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -89,9 +90,9 @@ QString SettingsModel::themeText() const { return themeText(appTheme()); }
 QString SettingsModel::themeText(const QString& rawValue)
 {
     switch (AppThemes::fromRawValue(rawValue).value_or(AppTheme::system)) {
-    case AppTheme::system: return QStringLiteral("Системная");
-    case AppTheme::light: return QStringLiteral("Светлая");
-    case AppTheme::dark: return QStringLiteral("Тёмная");
+    case AppTheme::system: return QCoreApplication::translate("SettingsModel", "Системная");
+    case AppTheme::light: return QCoreApplication::translate("SettingsModel", "Светлая");
+    case AppTheme::dark: return QCoreApplication::translate("SettingsModel", "Тёмная");
     }
     return {};
 }

@@ -9,7 +9,7 @@ import TalliskWatch.Components
 WatchScrollPage {
     id: page
     objectName: "WatchBalanceAdjustmentView"
-    title: "Баланс"
+    title: qsTr("Баланс")
     spacing: Dims.formSpacing
 
     BalanceAdjustmentModel {
@@ -20,7 +20,7 @@ WatchScrollPage {
     FormRow {
         objectName: "currentRow"
         width: page.rowWidth
-        label: "Сейчас"
+        label: qsTr("Сейчас")
         value: adjustment.currentText
         money: true
         interactive: false
@@ -47,7 +47,7 @@ WatchScrollPage {
         FormRow {
             objectName: "desiredRow"
             width: desiredLine.width - signButton.width - desiredLine.spacing
-            label: "Фактически"
+            label: qsTr("Фактически")
             value: adjustment.desiredValue
             money: true
             onClicked: page.navigation.push(keypad, {})
@@ -60,7 +60,7 @@ WatchScrollPage {
             anchors.verticalCenter: parent.verticalCenter
             width: Dims.touchTarget
             text: "±"
-            Accessible.name: "Сменить знак"
+            Accessible.name: qsTr("Сменить знак")
             onClicked: adjustment.toggleSign()
         }
     }
@@ -69,7 +69,7 @@ WatchScrollPage {
         objectName: "differenceRow"
         visible: adjustment.showsDifference
         width: page.rowWidth
-        label: "Разница"
+        label: qsTr("Разница")
         value: adjustment.differenceText
         money: true
         interactive: false
@@ -80,13 +80,13 @@ WatchScrollPage {
         width: page.rowWidth
         text: adjustment.note
         onTextEdited: adjustment.note = text
-        placeholderText: "Комментарий"
+        placeholderText: qsTr("Комментарий")
     }
 
     WatchButton {
         objectName: "saveButton"
         width: page.rowWidth
-        text: "Сохранить"
+        text: qsTr("Сохранить")
         prominent: true
         tint: TalliskPalette.forest
         enabled: adjustment.canSave
@@ -100,7 +100,7 @@ WatchScrollPage {
         id: keypad
         AmountKeypadPage {
             keypad: adjustment.keypad
-            title: "Фактически"
+            title: qsTr("Фактически")
             text: adjustment.desiredText
         }
     }

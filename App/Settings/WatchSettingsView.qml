@@ -8,7 +8,7 @@ import TalliskWatch.Components
 WatchScrollPage {
     id: page
     objectName: "WatchSettingsView"
-    title: "Настройки"
+    title: qsTr("Настройки")
     spacing: Dims.formSpacing
 
     SettingsModel {
@@ -19,7 +19,7 @@ WatchScrollPage {
     FormRow {
         objectName: "currencyRow"
         width: page.rowWidth
-        label: "Валюта"
+        label: qsTr("Валюта")
         value: settings.baseCurrency
         onClicked: page.navigation.push(currencyPicker, {})
     }
@@ -27,7 +27,7 @@ WatchScrollPage {
     FormRow {
         objectName: "themeRow"
         width: page.rowWidth
-        label: "Тема"
+        label: qsTr("Тема")
         value: settings.themeText
         onClicked: page.navigation.push(themePicker, {})
     }
@@ -35,7 +35,7 @@ WatchScrollPage {
     NavigationEntry {
         objectName: "serverEntry"
         width: page.rowWidth
-        text: "Сервер"
+        text: qsTr("Сервер")
         systemName: "server.rack"
         onClicked: page.navigation.push(Qt.resolvedUrl("ServerAccountView.qml"), {})
     }
@@ -43,7 +43,7 @@ WatchScrollPage {
     IconLabel {
         objectName: "storageLabel"
         x: Dims.controlPaddingX
-        text: "Локально; синхронизация через сервер"
+        text: qsTr("Локально; синхронизация через сервер")
         systemName: "internaldrive.fill"
         textStyle: "footnote"
         color: Theme.secondaryText
@@ -53,7 +53,7 @@ WatchScrollPage {
     FormRow {
         objectName: "versionRow"
         width: page.rowWidth
-        label: "Версия"
+        label: qsTr("Версия")
         value: settings.version
         interactive: false
     }
@@ -61,7 +61,7 @@ WatchScrollPage {
     Component {
         id: currencyPicker
         WatchChoiceList {
-            title: "Валюта"
+            title: qsTr("Валюта")
             options: settings.currencyChoices
             textRole: "display"
             selectedIndex: settings.selectedCurrencyIndex
@@ -72,7 +72,7 @@ WatchScrollPage {
     Component {
         id: themePicker
         WatchChoiceList {
-            title: "Тема"
+            title: qsTr("Тема")
             options: settings.themeChoices
             textRole: "display"
             selectedIndex: settings.selectedThemeIndex

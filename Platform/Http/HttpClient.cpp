@@ -3,6 +3,8 @@
 #include "Platform/Http/CurlMulti.h"
 #include "Platform/Http/CurlTransfer.h"
 
+#include <QCoreApplication>
+
 #include <curl/curl.h>
 
 HttpTransportError::HttpTransportError(Kind kind, int transportCode)
@@ -14,23 +16,23 @@ QString HttpTransportError::text(Kind kind)
 {
     switch (kind) {
     case Kind::noConnection:
-        return QStringLiteral("Нет соединения с сервером.");
+        return QCoreApplication::translate("HttpTransportError", "Нет соединения с сервером.");
     case Kind::hostNotFound:
-        return QStringLiteral("Сервер не найден. Проверьте адрес и сеть.");
+        return QCoreApplication::translate("HttpTransportError", "Сервер не найден. Проверьте адрес и сеть.");
     case Kind::timedOut:
-        return QStringLiteral("Сервер не ответил вовремя.");
+        return QCoreApplication::translate("HttpTransportError", "Сервер не ответил вовремя.");
     case Kind::secureConnectionFailed:
-        return QStringLiteral("Не удалось установить защищённое соединение с сервером.");
+        return QCoreApplication::translate("HttpTransportError", "Не удалось установить защищённое соединение с сервером.");
     case Kind::connectionLost:
-        return QStringLiteral("Соединение с сервером прервалось.");
+        return QCoreApplication::translate("HttpTransportError", "Соединение с сервером прервалось.");
     case Kind::unsendable:
-        return QStringLiteral("Запрос не может быть отправлен.");
+        return QCoreApplication::translate("HttpTransportError", "Запрос не может быть отправлен.");
     case Kind::cancelled:
-        return QStringLiteral("Запрос отменён.");
+        return QCoreApplication::translate("HttpTransportError", "Запрос отменён.");
     case Kind::other:
         break;
     }
-    return QStringLiteral("Не удалось связаться с сервером.");
+    return QCoreApplication::translate("HttpTransportError", "Не удалось связаться с сервером.");
 }
 
 HttpTransportError::Kind HttpTransportError::kindOfTransportCode(int code)

@@ -38,7 +38,7 @@ WatchScrollPage {
     WatchButton {
         objectName: "cancelButton"
         width: confirm.rowWidth
-        text: "Отмена"
+        text: qsTr("Отмена")
         onClicked: confirm.navigation.pop()
     }
 }

@@ -126,7 +126,7 @@ WatchPage {
     Basic.AbstractButton {
         id: doneKey
         objectName: "key_done"
-        text: "Готово"
+        text: qsTr("Готово")
         Accessible.name: text
         x: Dims.round ? pad.width / 2 + pad.gridWidth / 2 + pad.gap : pad.width - pad.innerX - pad.doneWidth
         y: Dims.round ? Dims.radius - height / 2 : 0

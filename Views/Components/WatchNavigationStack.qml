@@ -95,7 +95,7 @@ FocusScope {
             id: back
             objectName: stack.depth > 1 ? "navigationBack" : "sheetCancel"
             visible: stack.depth > 1 || stack.cancelText !== ""
-            text: stack.depth > 1 ? "Назад" : stack.cancelText
+            text: stack.depth > 1 ? qsTr("Назад") : stack.cancelText
             anchors.left: parent.left
             anchors.leftMargin: Dims.headerInsetX - Dims.headerButtonSlack
             anchors.verticalCenter: bar.verticalCenter

@@ -22,7 +22,7 @@ Rectangle {
         objectName: "sheetStack"
         anchors.fill: parent
         environment: sheet.environment
-        cancelText: "Отмена"
+        cancelText: qsTr("Отмена")
         presenter: sheet.presenter
         initialPage: sheet.page
         initialProperties: sheet.pageProperties

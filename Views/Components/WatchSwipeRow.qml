@@ -10,7 +10,7 @@ import TalliskWatch.Components
 Item {
     id: row
 
-    property string actionText: "Удалить"
+    property string actionText: qsTr("Удалить")
     property string actionSymbol: "trash"
     property alias contentItem: face.contentItem
     property real sidePadding: Dims.controlPaddingX

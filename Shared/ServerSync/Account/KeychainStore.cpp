@@ -3,6 +3,8 @@
 #include "Platform/KeychainLogging.h"
 #include "Shared/ServerSync/Account/ServerSyncError.h"
 
+#include <QCoreApplication>
+
 std::optional<QByteArray> KeychainStore::read(const QString& account) const
 {
     return m_backend->read(service, account);
@@ -13,7 +15,7 @@ void KeychainStore::write(const QByteArray& data, const QString& key) const
     m_backend->remove(service, key);
     if (!m_backend->add(service, key, data)) {
         qCWarning(keychainLog) << "The keychain refused the item" << key;
-        throw ServerSyncError::response(QStringLiteral("Не удалось сохранить сессию в Keychain."));
+        throw ServerSyncError::response(QCoreApplication::translate("KeychainStore", "Не удалось сохранить сессию в Keychain."));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Shared/ServerSync/SyncLogging.h"
 #include "Shared/ServerSync/Wire/ServerPaths.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <QUuid>
 #include <QVariantMap>
@@ -191,7 +192,7 @@ QVariant ServerAccountStore::capabilitiesValue() const
 void ServerAccountStore::saveServer(const QString& text)
 {
     if (m_isBusy)
-        throw ServerSyncError::response(QStringLiteral("Дождитесь завершения текущей синхронизации."));
+        throw ServerSyncError::response(QCoreApplication::translate("ServerAccountStore", "Дождитесь завершения текущей синхронизации."));
     const QString address = normalizedServer(text);
     if (address == m_defaults.string(serverKey).value_or(QString()))
         return;
@@ -243,7 +244,7 @@ QCoro::Task<> ServerAccountStore::authenticate(QString path, QString email, QStr
         co_return;
     }
 
-    setMessage(QStringLiteral("Вход выполнен. Запускаю синхронизацию…"));
+    setMessage(QCoreApplication::translate("ServerAccountStore", "Вход выполнен. Запускаю синхронизацию…"));
     setBusy(false);
     co_await sync(context);
     setBusy(false);
@@ -265,7 +266,7 @@ QCoro::Task<> ServerAccountStore::logout()
     setSession(std::nullopt);
     m_keychain.remove(sessionKey);
     selectLedger(std::nullopt);
-    setMessage(QStringLiteral("Вы вышли из аккаунта."));
+    setMessage(QCoreApplication::translate("ServerAccountStore", "Вы вышли из аккаунта."));
 }
 
 QCoro::Task<> ServerAccountStore::refreshCapabilities()
@@ -384,7 +385,7 @@ QCoro::Task<> ServerAccountStore::sync(RecordContext* context)
         context->save();
         co_await refreshCapabilities();
         if (!m_ledgerID.isEmpty() && !supportsLedgers())
-            throw ServerSyncError::response(QStringLiteral("Сервер не поддерживает общие бюджеты. Выберите личное пространство."));
+            throw ServerSyncError::response(QCoreApplication::translate("ServerAccountStore", "Сервер не поддерживает общие бюджеты. Выберите личное пространство."));
         if (!m_session)
             throw ServerSyncError::notSignedIn();
 
@@ -395,7 +396,7 @@ QCoro::Task<> ServerAccountStore::sync(RecordContext* context)
         setLastSyncAt(finished);
         m_defaults.setInstant(lastSyncKey, finished);
         setLastSyncError(std::nullopt);
-        setMessage(QStringLiteral("Синхронизация завершена."));
+        setMessage(QCoreApplication::translate("ServerAccountStore", "Синхронизация завершена."));
         setBusy(false);
     } catch (const std::exception& error) {
         const QString text = ServerSyncError::describe(error);
@@ -411,7 +412,7 @@ QCoro::Task<> ServerAccountStore::resetSynchronization(RecordContext* context)
         co_return;
     m_defaults.remove(cursorKey());
     m_defaults.remove(pushKey());
-    setMessage(QStringLiteral("Запущена полная пересинхронизация…"));
+    setMessage(QCoreApplication::translate("ServerAccountStore", "Запущена полная пересинхронизация…"));
     co_await sync(context);
 }
 

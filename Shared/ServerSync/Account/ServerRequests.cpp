@@ -3,6 +3,7 @@
 #include "Platform/Instant.h"
 #include "Shared/ServerSync/Wire/ServerPaths.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace {
@@ -15,13 +16,13 @@ bool isLoopbackHost(const QString& host)
 QString ledgerErrorText(const ServerErrorEnvelope::Detail& error)
 {
     if (error.code == u"invalid_code")
-        return QStringLiteral("Код приглашения неверный или устарел.");
+        return QCoreApplication::translate("ServerRequests", "Код приглашения неверный или устарел.");
     if (error.code == u"forbidden")
-        return QStringLiteral("Нет доступа к общему бюджету.");
+        return QCoreApplication::translate("ServerRequests", "Нет доступа к общему бюджету.");
     if (error.code == u"not_found")
-        return QStringLiteral("Общий бюджет не найден.");
+        return QCoreApplication::translate("ServerRequests", "Общий бюджет не найден.");
     if (error.code == u"owner_cannot_leave")
-        return QStringLiteral("Владелец не может выйти, пока есть участники.");
+        return QCoreApplication::translate("ServerRequests", "Владелец не может выйти, пока есть участники.");
     return error.message;
 }
 
@@ -122,9 +123,9 @@ QCoro::Task<QByteArray> ServerRequests::send(QString path, QString method, std::
     }
     const HttpResponse& response = *answer;
     if (response.bodyTooLarge)
-        throw ServerSyncError::response(QStringLiteral("Сервер прислал слишком большой ответ."));
+        throw ServerSyncError::response(QCoreApplication::translate("ServerRequests", "Сервер прислал слишком большой ответ."));
     if (!response.status)
-        throw ServerSyncError::response(QStringLiteral("Сервер не вернул HTTP-ответ."));
+        throw ServerSyncError::response(QCoreApplication::translate("ServerRequests", "Сервер не вернул HTTP-ответ."));
     const int status = *response.status;
     if (status == 401 && authorized && retry) {
         try {
@@ -167,7 +168,7 @@ void ServerRequests::checkPin(const RunPin& pin) const
     if (!session || session->user.id != pin.userID)
         throw ServerSyncError::notSignedIn();
     if (m_owner.selectedLedgerID() != pin.ledgerID)
-        throw ServerSyncError::response(QStringLiteral("Синхронизация прервана: выбрано другое пространство."));
+        throw ServerSyncError::response(QCoreApplication::translate("ServerRequests", "Синхронизация прервана: выбрано другое пространство."));
 }
 
 ServerSyncError ServerRequests::errorForStatus(const QString& path, int status, const QByteArray& body,
@@ -180,9 +181,9 @@ ServerSyncError ServerRequests::errorForStatus(const QString& path, int status, 
         // No envelope: the status alone speaks (a redirect's body, an HTML error page).
     }
     if (path == ServerPaths::sync && envelope && envelope->error.code == u"invalid_json")
-        return ServerSyncError::response(QStringLiteral("Обновите Tallisk Server до версии из текущего архива приложения."));
+        return ServerSyncError::response(QCoreApplication::translate("ServerRequests", "Обновите Tallisk Server до версии из текущего архива приложения."));
     if (!envelope)
-        return ServerSyncError::response(QStringLiteral("Ошибка сервера: HTTP ") + QString::number(status));
+        return ServerSyncError::response(QCoreApplication::translate("ServerRequests", "Ошибка сервера: HTTP %1").arg(status));
     const bool ledgerRelated = path.startsWith(ServerPaths::ledgers) || (path == ServerPaths::sync && !ledgerID.isEmpty());
     if (ledgerRelated)
         return ServerSyncError::response(ledgerErrorText(envelope->error));

@@ -1,20 +1,22 @@
 #include "Shared/ServerSync/Account/ServerSyncError.h"
 
+#include <QCoreApplication>
+
 ServerSyncError ServerSyncError::invalidURL()
 {
     return ServerSyncError(Kind::invalidURL,
-                           QStringLiteral("Укажите полный адрес сервера, например ") + exampleServer);
+                           QCoreApplication::translate("ServerSyncError", "Укажите полный адрес сервера, например %1").arg(exampleServer));
 }
 
 ServerSyncError ServerSyncError::insecureURL()
 {
     return ServerSyncError(Kind::insecureURL,
-                           QStringLiteral("Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost."));
+                           QCoreApplication::translate("ServerSyncError", "Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost."));
 }
 
 ServerSyncError ServerSyncError::notSignedIn()
 {
-    return ServerSyncError(Kind::notSignedIn, QStringLiteral("Сначала войдите в аккаунт."));
+    return ServerSyncError(Kind::notSignedIn, QCoreApplication::translate("ServerSyncError", "Сначала войдите в аккаунт."));
 }
 
 QString ServerSyncError::describe(const std::exception& error)
@@ -31,6 +33,6 @@ QString ServerSyncError::describeCurrent()
     } catch (const std::exception& error) {
         return describe(error);
     } catch (...) {
-        return QStringLiteral("Неизвестная ошибка.");
+        return QCoreApplication::translate("ServerSyncError", "Неизвестная ошибка.");
     }
 }

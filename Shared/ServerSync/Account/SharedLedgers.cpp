@@ -5,6 +5,7 @@
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
 #include "Shared/ServerSync/Wire/ServerPaths.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 QCoro::Task<std::optional<std::vector<ServerLedger>>> SharedLedgers::load()
@@ -45,7 +46,7 @@ QCoro::Task<std::optional<ServerLedger>> SharedLedgers::join(QString code)
         failure = ServerSyncError::describeCurrent();
     }
     // Joining does not select: the shared-budgets screen does that next.
-    m_account.setMessage(joined ? std::optional<QString>(QStringLiteral("Вы присоединились к «") + joined->name + QStringLiteral("».")) : failure);
+    m_account.setMessage(joined ? std::optional<QString>(QCoreApplication::translate("SharedLedgers", "Вы присоединились к «%1».").arg(joined->name)) : failure);
     m_account.setBusy(false);
     co_return joined;
 }

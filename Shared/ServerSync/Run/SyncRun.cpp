@@ -17,6 +17,7 @@
 #include "Shared/ServerSync/Wire/SyncPayloads.h"
 #include "Shared/ServerSync/Journal/SyncTombstones.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QUuid>
 
@@ -200,13 +201,13 @@ QCoro::Task<> SyncRun::sendPush(std::vector<SyncChange> changes)
         co_return;
     for (const SyncChange& change : changes)
         if (change.payload && change.payload->size() > ServerAccountStore::maxPayloadBytes)
-            throw ServerSyncError::response(QStringLiteral("Одна из операций содержит слишком большую заметку для синхронизации."));
+            throw ServerSyncError::response(QCoreApplication::translate("SyncRun", "Одна из операций содержит слишком большую заметку для синхронизации."));
 
     // Copies of the changes share their payload bytes, so keeping the list for a split is cheap.
     QByteArray body = SyncBodyWriter::write(SyncRequest{m_cursor, m_client.deviceID(), changes, false});
     if (body.size() > m_client.m_pushBodyLimit) {
         if (changes.size() == 1)
-            throw ServerSyncError::response(QStringLiteral("Одна запись слишком велика для отправки на сервер."));
+            throw ServerSyncError::response(QCoreApplication::translate("SyncRun", "Одна запись слишком велика для отправки на сервер."));
         body.clear();
         const auto middle = changes.begin() + qsizetype(changes.size() / 2);
         std::vector<SyncChange> first(changes.begin(), middle);
@@ -237,7 +238,7 @@ QCoro::Task<> SyncRun::pullChanges()
         SyncResponse response = co_await *next;
         next.reset();
         if (response.cursor < cursor)
-            throw ServerSyncError::response(QStringLiteral("Сервер вернул некорректный курсор синхронизации."));
+            throw ServerSyncError::response(QCoreApplication::translate("SyncRun", "Сервер вернул некорректный курсор синхронизации."));
         m_client.requests().checkPin(m_pin);
         const bool more = response.hasMore.value_or(false);
         // The next page depends only on this page's cursor: the server makes it and sends it
@@ -265,7 +266,7 @@ QCoro::Task<> SyncRun::pullChanges()
         if (!more)
             co_return;
         if (!next)
-            throw ServerSyncError::response(QStringLiteral("Сервер не смог продолжить постраничную синхронизацию."));
+            throw ServerSyncError::response(QCoreApplication::translate("SyncRun", "Сервер не смог продолжить постраничную синхронизацию."));
         cursor = response.cursor;
         co_await yieldToEventLoop();
     }
