@@ -2,6 +2,7 @@
 
 #include "Platform/RecordStore/StoreLogging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
 
@@ -22,5 +23,5 @@ InstanceLock::~InstanceLock() = default;
 
 QString InstanceLock::refusalText()
 {
-    return QStringLiteral("TalliskWatch уже открыт с этими данными. Закройте другое окно приложения и откройте его снова.");
+    return QCoreApplication::translate("InstanceLock", "TalliskWatch уже открыт с этими данными. Закройте другое окно приложения и откройте его снова.");
 }

@@ -207,10 +207,29 @@
     </message>
 </context>
 <context>
+    <name>InstanceLock</name>
+    <message>
+        <source>TalliskWatch уже открыт с этими данными. Закройте другое окно приложения и откройте его снова.</source>
+        <translation>TalliskWatch is already open with this data. Close the other app window and open it again.</translation>
+    </message>
+</context>
+<context>
     <name>KeychainStore</name>
     <message>
         <source>Не удалось сохранить сессию в Keychain.</source>
         <translation>Could not save the session in the Keychain.</translation>
+    </message>
+    <message>
+        <source>Keychain недоступен.</source>
+        <translation>The Keychain is not available.</translation>
+    </message>
+    <message>
+        <source>Keychain заблокирован.</source>
+        <translation>The Keychain is locked.</translation>
+    </message>
+    <message>
+        <source>Keychain отказал в доступе.</source>
+        <translation>The Keychain refused access.</translation>
     </message>
 </context>
 <context>
@@ -243,6 +262,14 @@
         <source>Хранилище не открылось: записи этого запуска не сохранятся</source>
         <translation>The store did not open: records of this session will not be kept</translation>
     </message>
+    <message>
+        <source>Хранилище не открылось: записи и настройки этого запуска не сохранятся</source>
+        <translation>The store did not open: records and settings of this session will not be kept</translation>
+    </message>
+    <message>
+        <source>Файл настроек не открылся: настройки этого запуска не сохранятся</source>
+        <translation>The settings file did not open: settings of this session will not be kept</translation>
+    </message>
 </context>
 <context>
     <name>PersonalLedger</name>
@@ -253,34 +280,6 @@
 </context>
 <context>
     <name>Report</name>
-    <message>
-        <source>Использование: tallisk-report --store ФАЙЛ [--json] [--currency КОД]
-       tallisk-report --help | --version
-
-Показывает то же, что главный экран и экран счетов, по файлу хранилища: общий баланс
-в базовой валюте, баланс каждого счёта, суммы без счёта и доходы и расходы этого месяца.
-Файл открывается только для чтения.
-
-  --store ФАЙЛ     файл хранилища (.store)
-  --json           вывод в JSON
-  --currency КОД   базовая валюта, если в хранилище она не задана (по умолчанию RUB)
-  --help           эта справка
-  --version        версия
-</source>
-        <translation>Usage: tallisk-report --store FILE [--json] [--currency CODE]
-       tallisk-report --help | --version
-
-Shows what the home and accounts screens show, from a store file: the total balance
-in the base currency, each account&apos;s balance, the sums without an account and this month&apos;s income and expense.
-The file is opened for reading only.
-
-  --store FILE     the store file (.store)
-  --json           output as JSON
-  --currency CODE  the base currency when the store sets none (RUB by default)
-  --help           this help
-  --version        the version
-</translation>
-    </message>
     <message>
         <source>неизвестный код валюты «%1»; нужен код ISO 4217 из трёх букв, например RUB</source>
         <translation>unknown currency code “%1”; a three-letter ISO 4217 code is needed, such as RUB</translation>
@@ -327,6 +326,54 @@ The file is opened for reading only.
         <translation>Not counted: %1
 </translation>
     </message>
+    <message>
+        <source>Использование: tallisk-report --store ФАЙЛ [--json] [--currency КОД]
+       tallisk-report export --format ledger|csv --store ФАЙЛ [--currency КОД]
+       tallisk-report --help | --version
+
+Показывает то же, что главный экран и экран счетов, по файлу хранилища: общий баланс
+в базовой валюте, баланс каждого счёта, суммы без счёта и доходы и расходы этого месяца.
+Файл открывается только для чтения.
+
+export выводит все операции и переводы: ledger — журнал двойной записи, который читают
+ledger и hledger (счета Assets:&lt;счёт&gt;, Income:&lt;категория&gt;, Expenses:&lt;категория&gt;,
+Equity:Корректировка баланса); csv — таблица RFC 4180, строка на операцию или перевод,
+amount — изменение баланса счёта (расход со знаком минус), у перевода toAmount — сколько
+пришло на toAccount. Суммы по счетам и валютам дают балансы экрана счетов.
+
+  --store ФАЙЛ     файл хранилища (.store)
+  --json           вывод в JSON
+  --format ФОРМАТ  формат выгрузки: ledger или csv
+  --currency КОД   базовая валюта, если в хранилище она не задана (по умолчанию RUB)
+  --help           эта справка
+  --version        версия
+</source>
+        <translation>Usage: tallisk-report --store FILE [--json] [--currency CODE]
+       tallisk-report export --format ledger|csv --store FILE [--currency CODE]
+       tallisk-report --help | --version
+
+Shows what the home and accounts screens show, from a store file: the total balance
+in the base currency, each account&apos;s balance, the sums without an account and this month&apos;s income and expense.
+The file is opened for reading only.
+
+export writes every operation and transfer: ledger is a double-entry journal that ledger
+and hledger read (accounts Assets:&lt;account&gt;, Income:&lt;category&gt;, Expenses:&lt;category&gt;,
+Equity:Корректировка баланса); csv is an RFC 4180 table, one row per operation or transfer,
+amount is the change to the account&apos;s balance (an expense is negative), and a transfer&apos;s toAmount
+is what reached toAccount. The sums per account and currency give the accounts screen&apos;s balances.
+
+  --store FILE     the store file (.store)
+  --json           output as JSON
+  --format FORMAT  the export format: ledger or csv
+  --currency CODE  the base currency when the store sets none (RUB by default)
+  --help           this help
+  --version        the version
+</translation>
+    </message>
+    <message>
+        <source>не удалось записать выгрузку</source>
+        <translation>could not write the export</translation>
+    </message>
 </context>
 <context>
     <name>ServerAccountModel</name>
@@ -368,6 +415,18 @@ The file is opened for reading only.
     <message>
         <source>Запущена полная пересинхронизация…</source>
         <translation>Full resync started…</translation>
+    </message>
+    <message>
+        <source>Адрес не сохранён: не удалось записать настройки.</source>
+        <translation>Address not saved: the settings could not be written.</translation>
+    </message>
+    <message>
+        <source>Сохранённый вход недоступен.</source>
+        <translation>The saved sign-in is not available.</translation>
+    </message>
+    <message>
+        <source>Вход действует до перезапуска приложения.</source>
+        <translation>You stay signed in until the app restarts.</translation>
     </message>
 </context>
 <context>

@@ -147,7 +147,7 @@ int report(const Options& options)
                                    context.fetch(FetchDescriptor<FinanceTransfer>{}), currency);
         journal.write(*options.exportFormat, [](const QByteArray& piece) { std::fwrite(piece.constData(), 1, size_t(piece.size()), stdout); });
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            fail(QStringLiteral("не удалось записать выгрузку"));
+            fail(QCoreApplication::translate("Report", "не удалось записать выгрузку"));
             return 1;
         }
         return 0;

@@ -27,9 +27,9 @@ void KeychainStore::remove(const QString& account) const
 QString KeychainStore::describe(KeychainFailure failure)
 {
     switch (failure) {
-    case KeychainFailure::unavailable: return QStringLiteral("Keychain недоступен.");
-    case KeychainFailure::locked: return QStringLiteral("Keychain заблокирован.");
+    case KeychainFailure::unavailable: return QCoreApplication::translate("KeychainStore", "Keychain недоступен.");
+    case KeychainFailure::locked: return QCoreApplication::translate("KeychainStore", "Keychain заблокирован.");
     case KeychainFailure::refused: break;
     }
-    return QStringLiteral("Keychain отказал в доступе.");
+    return QCoreApplication::translate("KeychainStore", "Keychain отказал в доступе.");
 }

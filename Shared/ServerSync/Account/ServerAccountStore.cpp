@@ -16,6 +16,19 @@
 #include <QUuid>
 #include <QVariantMap>
 
+namespace {
+
+QString addressNotSavedText()
+{
+    return QCoreApplication::translate("ServerAccountStore", "Адрес не сохранён: не удалось записать настройки.");
+}
+
+// These follow the keychain's reason (KeychainStore::describe) in `keychainProblem`.
+QString sessionNotReadText() { return QCoreApplication::translate("ServerAccountStore", "Сохранённый вход недоступен."); }
+QString sessionNotKeptText() { return QCoreApplication::translate("ServerAccountStore", "Вход действует до перезапуска приложения."); }
+
+} // namespace
+
 ServerAccountStore& ServerAccountStore::shared()
 {
     // Lives until the process ends, like the app's stores.
@@ -39,7 +52,7 @@ ServerAccountStore::ServerAccountStore(Preferences& defaults, std::shared_ptr<Ke
     } else if (const std::optional<KeychainFailure> failure = m_keychain.lastFailure()) {
         // Signed out, and the server screen says why: the keychain may well hold a session.
         qCWarning(keychainLog) << "The keychain could not be read at start, so nobody is signed in";
-        m_keychainProblem = KeychainStore::describe(*failure) + u' ' + sessionNotReadText;
+        m_keychainProblem = KeychainStore::describe(*failure) + u' ' + sessionNotReadText();
     }
 
     m_lastSyncAt = m_defaults.instant(lastSyncKey);
@@ -73,7 +86,7 @@ void ServerAccountStore::storeSession(const ServerSession& session)
         m_keychain.write(encoded, sessionKey);
     } catch (const ServerSyncError&) {
         const KeychainFailure failure = m_keychain.lastFailure().value_or(KeychainFailure::refused);
-        setKeychainProblem(KeychainStore::describe(failure) + u' ' + sessionNotKeptText);
+        setKeychainProblem(KeychainStore::describe(failure) + u' ' + sessionNotKeptText());
         throw;
     }
     setKeychainProblem(std::nullopt);
@@ -198,14 +211,14 @@ void ServerAccountStore::saveServer(const QString& text)
         return;
     // An address that would be gone at the next start is not taken: nothing changes.
     if (!m_defaults.isWritable())
-        throw ServerSyncError::response(addressNotSavedText);
+        throw ServerSyncError::response(addressNotSavedText());
 
     m_requests.abandonAll();
     setSession(std::nullopt);
     m_keychain.remove(sessionKey);
     if (!m_defaults.setString(serverKey, address)) {
         qCWarning(storeLog) << "The server address could not be written to the preferences";
-        throw ServerSyncError::response(addressNotSavedText);
+        throw ServerSyncError::response(addressNotSavedText());
     }
     clearSyncState();
     setCapabilities(std::nullopt);

@@ -66,10 +66,6 @@ public:
     // Records per push batch.
     static constexpr int syncBatchSize = 100;
 
-    static inline const QString addressNotSavedText = QStringLiteral("Адрес не сохранён: не удалось записать настройки.");
-    // After the keychain's reason (KeychainStore::describe) in `keychainProblem`.
-    static inline const QString sessionNotReadText = QStringLiteral("Сохранённый вход недоступен.");
-    static inline const QString sessionNotKeptText = QStringLiteral("Вход действует до перезапуска приложения.");
 
 
     // The app's client, on the standard preferences and the desktop keychain; created on first use.
