@@ -40,6 +40,12 @@ QString FinanceCategory::shownName() const
     return name;
 }
 
+QString FinanceCategory::shownNameOf(const QString& storedName)
+{
+    const std::optional<FinanceCategory> builtIn = find(storedName);
+    return builtIn ? builtIn->shownName() : storedName;
+}
+
 std::optional<FinanceCategory> FinanceCategory::find(const QString& name)
 {
     for (const auto* table : {&expenseCategories(), &incomeCategories()})

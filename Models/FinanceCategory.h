@@ -21,6 +21,9 @@ struct FinanceCategory {
     // any other's as it is. `name` is what records store, written the same in every language, so
     // that every device reads the same records.
     QString shownName() const;
+    // A category name a record stores, as the screens show it: a built-in category's in the language
+    // the texts are shown in, any other as it is.
+    static QString shownNameOf(const QString& storedName);
 
     static const std::vector<FinanceCategory>& expenseCategories();
     static const std::vector<FinanceCategory>& incomeCategories();

@@ -1,6 +1,7 @@
 #include "App/Analytics/AnalyticsModel.h"
 
 #include "App/ScreenKit/TransactionTint.h"
+#include "Models/FinanceCategory.h"
 #include "Platform/Calendar.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
@@ -73,7 +74,8 @@ void AnalyticsModel::recompute()
 
     std::vector<SpendingListModel::Entry> entries;
     for (const CategorySpending& row : m_spending) {
-        entries.push_back({row.emoji.isEmpty() ? row.name : row.emoji + u' ' + row.name, formattedCurrency(row.amount, base),
+        const QString name = FinanceCategory::shownNameOf(row.name);
+        entries.push_back({row.emoji.isEmpty() ? name : row.emoji + u' ' + name, formattedCurrency(row.amount, base),
                            barValue(row.amount, m_spending.front().amount),
                            PaletteColors::token(transactionTint(row.colorName, row.name))});
     }

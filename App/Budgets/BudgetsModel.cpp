@@ -1,5 +1,6 @@
 #include "App/Budgets/BudgetsModel.h"
 
+#include "Models/FinanceCategory.h"
 #include "Utilities/BudgetUsage.h"
 #include "Platform/Calendar.h"
 #include "Utilities/CurrencyFormatting.h"
@@ -59,7 +60,7 @@ void BudgetsModel::recompute()
             const double amount = spent.value(budget->categoryName(), 0);
             const auto usage = BudgetUsage::of(budget->limit(), Money::cents(amount));
             const bool over = usage && usage->isOver();
-            BudgetListModel::Row row{budget->id().toString(QUuid::WithoutBraces), budget->categoryName(), budget->categoryEmoji(),
+            BudgetListModel::Row row{budget->id().toString(QUuid::WithoutBraces), FinanceCategory::shownNameOf(budget->categoryName()), budget->categoryEmoji(),
                                      formattedCurrency(amount, base), barValue(amount, budget->limit()),
                                      QCoreApplication::translate("BudgetsModel", "Лимит: %1").arg(formattedCurrency(budget->limit(), base)),
                                      over ? usage->text(base) : QString()};

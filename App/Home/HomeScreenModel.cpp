@@ -3,6 +3,7 @@
 #include "App/ScreenKit/TransactionTint.h"
 #include "App/ScreenKit/UiLogging.h"
 #include "Models/CustomCategory.h"
+#include "Models/FinanceCategory.h"
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
@@ -198,7 +199,7 @@ void HomeScreenModel::recompute()
     if (m_newest) {
         for (const auto& record : m_newest->results()) {
             const FinanceTransaction& transaction = *record;
-            m_recent.append(QVariantMap{{QStringLiteral("categoryName"), transaction.categoryName()},
+            m_recent.append(QVariantMap{{QStringLiteral("categoryName"), FinanceCategory::shownNameOf(transaction.categoryName())},
                                         {QStringLiteral("systemName"), transaction.categoryIcon()},
                                         {QStringLiteral("emoji"), transaction.categoryEmoji()},
                                         {QStringLiteral("tint"), PaletteColors::token(transactionTint(transaction))},

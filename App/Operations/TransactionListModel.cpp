@@ -2,6 +2,7 @@
 
 #include "App/ScreenKit/TransactionTint.h"
 #include "App/ScreenKit/UiLogging.h"
+#include "Models/FinanceCategory.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/Sqlite.h"
 #include "Shared/ServerSync/Journal/SyncDeletionStore.h"
@@ -480,7 +481,7 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case RecordIDRole: return shown->id.toString(QUuid::WithoutBraces);
     case Qt::DisplayRole:
-    case CategoryNameRole: return shown->categoryName;
+    case CategoryNameRole: return FinanceCategory::shownNameOf(shown->categoryName);
     case SystemNameRole: return shown->icon;
     case EmojiRole: return shown->emoji;
     case TintRole: return PaletteColors::token(transactionTint(shown->colorName, shown->categoryName));

@@ -64,8 +64,9 @@ protected:
         app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
     }
 
-    // Operations in a custom category and a limit on it (over its limit), an archived and a live
-    // account, and operations without an account in a currency without a rate.
+    // Operations in a custom category and a limit on it (over its limit), an operation and a limit in a
+    // built-in category (stored under its Russian name, as every device stores it), an archived and a
+    // live account, and operations without an account in a currency without a rate.
     void fillLedger()
     {
         RecordContext& store = personalStore();
@@ -83,6 +84,10 @@ protected:
             store.insert(record);
         }
         addTransaction(store, 250, TransactionKind::expense, QStringLiteral("Books"), Clock::now());
+        const QString groceries = FinanceCategory::expenseCategories().front().name;
+        addTransaction(store, 120, TransactionKind::expense, groceries, Clock::now() - std::chrono::hours(1));
+        store.insert(std::make_shared<MonthlyBudget>(QUuid::createUuid(), groceries, QStringLiteral("cart.fill"), QString(), 5000, may,
+                                                     Clock::now()));
         addTransaction(store, 1500, TransactionKind::income, QStringLiteral("Side gigs"), Clock::now() - std::chrono::hours(30));
         auto dollars = std::make_shared<FinanceTransaction>(QUuid::createUuid(), 20, Clock::now() - std::chrono::hours(2), QStringLiteral("Lunch"),
                                                             QStringLiteral("Books"), QStringLiteral("book.fill"), QString(),

@@ -61,4 +61,18 @@ TEST_F(TranslationsTest, BuiltInCategoriesShowTheirNameInTheLanguageButStoreItAs
     EXPECT_EQ(food.shownName(), QStringLiteral("Продукты"));
 }
 
+// What an operation or a limit stores is shown the same way: a built-in category's name in the
+// language in force, any other name as it is.
+TEST_F(TranslationsTest, StoredCategoryNamesOfBuiltInCategoriesShowInTheLanguage)
+{
+    ASSERT_TRUE(Translations::use(QStringLiteral("en")));
+    EXPECT_EQ(FinanceCategory::shownNameOf(QStringLiteral("Продукты")), QStringLiteral("Groceries"));
+    EXPECT_EQ(FinanceCategory::shownNameOf(FinanceCategory::incomeCategories().front().name), QStringLiteral("Salary"));
+    EXPECT_EQ(FinanceCategory::shownNameOf(QStringLiteral("Books")), QStringLiteral("Books"));
+    EXPECT_EQ(FinanceCategory::shownNameOf(QStringLiteral("продукты")), QStringLiteral("продукты"));
+
+    Translations::use(QStringLiteral("ru"));
+    EXPECT_EQ(FinanceCategory::shownNameOf(QStringLiteral("Продукты")), QStringLiteral("Продукты"));
+}
+
 } // namespace
