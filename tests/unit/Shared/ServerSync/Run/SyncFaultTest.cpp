@@ -72,7 +72,7 @@ void failRequest(FakeSyncServer& server, bool pull, int index, FakeResponse resp
     };
 }
 
-FakeResponse page(const QByteArray& body) { return FakeResponse::json(200, body); }
+FakeResponse okPage(const QByteArray& body) { return FakeResponse::json(200, body); }
 
 const std::vector<Fault>& faults()
 {
@@ -92,11 +92,11 @@ const std::vector<Fault>& faults()
          [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch&) { failRequest(server, true, 1, FakeResponse::html(500)); },
          QStringLiteral("Ошибка сервера: HTTP 500")},
         {"a success body that is not JSON",
-         [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch&) { failRequest(server, false, 0, page("<html>OK</html>")); },
+         [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch&) { failRequest(server, false, 0, okPage("<html>OK</html>")); },
          QString()},
         {"a body cut short",
          [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch&) {
-             FakeResponse cut = page(R"({"cursor":200,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})");
+             FakeResponse cut = okPage(R"({"cursor":200,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})");
              cut.fault = FakeResponse::Fault::cutBody;
              failRequest(server, true, 1, cut);
          },
@@ -113,31 +113,31 @@ const std::vector<Fault>& faults()
         {"a server that does not answer in time",
          [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch& watch) {
              watch.client->setRequestTimeoutForTesting(300ms);
-             FakeResponse slow = page(R"({"cursor":0,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})");
+             FakeResponse slow = okPage(R"({"cursor":0,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})");
              slow.delay = 2s;
              failRequest(server, false, 0, slow);
          },
          QString()},
         {"a cursor that goes backwards",
          [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch&) {
-             failRequest(server, true, 1, page(R"({"cursor":3,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})"));
+             failRequest(server, true, 1, okPage(R"({"cursor":3,"changes":[],"serverTime":"2025-01-01T00:00:00Z"})"));
          },
          QStringLiteral("Сервер вернул некорректный курсор синхронизации.")},
         {"more pages announced without progress",
          [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch&) {
-             failRequest(server, true, 0, page(R"({"cursor":0,"changes":[],"serverTime":"2025-01-01T00:00:00Z","hasMore":true})"));
+             failRequest(server, true, 0, okPage(R"({"cursor":0,"changes":[],"serverTime":"2025-01-01T00:00:00Z","hasMore":true})"));
          },
          QStringLiteral("Сервер не смог продолжить постраничную синхронизацию.")},
         {"a date the reader rejects inside a page",
          [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch&) {
              failRequest(server, true, 1,
-                         page(R"({"cursor":500,"changes":[{"entity":"goal","id":"g","deleted":false,"updatedAt":"2025-13-45T99:00:00Z"}],)"
+                         okPage(R"({"cursor":500,"changes":[{"entity":"goal","id":"g","deleted":false,"updatedAt":"2025-13-45T99:00:00Z"}],)"
                               R"("serverTime":"2025-01-01T00:00:00Z"})"));
          },
          QStringLiteral("Invalid ISO-8601 date"), true},
         {"a body larger than any honest answer",
          [](SyncRunTest&, FakeTalliskServer&, FakeSyncServer& server, Watch&) {
-             failRequest(server, true, 1, page(QByteArray(ServerAccountStore::maxResponseBodyBytes + 1, ' ')));
+             failRequest(server, true, 1, okPage(QByteArray(ServerAccountStore::maxResponseBodyBytes + 1, ' ')));
          },
          QStringLiteral("Сервер прислал слишком большой ответ.")},
         {"the store failing to save a pulled page",
