@@ -555,7 +555,10 @@ Outcome FaultLoop::run(const Run& plan)
         finishEventLoopTurn();
         tick();
     }
-    if (!recovery && !store->problem().isEmpty())
+    // A preferences file that did not open at start stays closed for the run, and the line keeps saying
+    // so; the records themselves must be saved.
+    const bool preferencesClosed = !preferences->isWritable();
+    if (!recovery && !store->problem().isEmpty() && !(preferencesClosed && !store->context().hasChanges()))
         fail("after the disk works again, a new change still shows: " + store->problem().toStdString());
     if (!recovery && store->context().hasChanges())
         fail("after the disk works again, a new change leaves changes unsaved");
