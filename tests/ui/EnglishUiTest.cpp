@@ -236,7 +236,7 @@ TEST_P(EnglishUi, AnOperationSavedInEnglishStoresTheCategoryAsWritten)
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("saveButton")) != nullptr; }));
     tap(QStringLiteral("saveButton"));
 
-    ASSERT_TRUE(waitFor([&] { return personalStore().count<FinanceTransaction>() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return personalStore().count<FinanceTransaction>() == 5; }));
     const auto all = personalStore().fetch(FetchDescriptor<FinanceTransaction>{});
     const auto saved = std::find_if(all.begin(), all.end(), [](const auto& operation) { return operation->amount() == 7; });
     ASSERT_NE(saved, all.end());

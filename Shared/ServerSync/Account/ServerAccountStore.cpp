@@ -351,7 +351,7 @@ const QString kDeviceIDKey = QStringLiteral("tallisk.server.deviceID");
 Instant ServerAccountStore::localChangeStamp(ServerAccountStore* client, std::optional<Instant> replaced)
 {
     Instant stamp = Clock::now();
-    if (replaced && *replaced >= stamp)
+    if (replaced && *replaced > stamp)
         stamp = *replaced + std::chrono::milliseconds(1);
     if (client) {
         const QString key = client->pushKey();
