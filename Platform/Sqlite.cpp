@@ -4,11 +4,18 @@
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path, bool create)
 {
+    return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::openReadOnly(const QString& path)
+{
+    return openWith(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+}
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::openWith(const QString& path, int flags)
+{
     sqlite3* db = nullptr;
     const QByteArray file = path.isEmpty() ? QByteArray(":memory:") : path.toUtf8();
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (create)
-        flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -32,6 +32,8 @@ class SqliteDatabase {
 public:
     // Opens (creating when allowed) the file at `path`, or a private in-memory database when `path` is empty.
     static std::unique_ptr<SqliteDatabase> open(const QString& path, bool create = true);
+    // Opens an existing file for reading only.
+    static std::unique_ptr<SqliteDatabase> openReadOnly(const QString& path);
     ~SqliteDatabase();
 
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -50,6 +52,7 @@ public:
 
 private:
     explicit SqliteDatabase(sqlite3* db) : m_db(db) {}
+    static std::unique_ptr<SqliteDatabase> openWith(const QString& path, int flags);
     sqlite3* m_db;
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> m_statements;
 };

@@ -25,9 +25,24 @@ LedgerStore* TalliskWatchApp::store()
 {
     const QString scope = ledgerScope();
     auto it = m_stores.find(scope);
-    if (it == m_stores.end())
+    if (it == m_stores.end()) {
         it = m_stores.emplace(scope, new LedgerStore(scope, m_containers.container(scope), &m_preferences, this)).first;
+        if (m_firstFrameShown) {
+            // After the screens of the new store have been built.
+            QMetaObject::invokeMethod(it->second, [store = it->second] { store->container()->startIntegrityCheck(); },
+                                      Qt::QueuedConnection);
+        }
+    }
     return it->second;
+}
+
+void TalliskWatchApp::firstFrameShown()
+{
+    if (m_firstFrameShown)
+        return;
+    m_firstFrameShown = true;
+    for (const auto& [scope, store] : m_stores)
+        store->container()->startIntegrityCheck();
 }
 
 void TalliskWatchApp::updateDark()

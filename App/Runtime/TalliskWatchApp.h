@@ -42,6 +42,9 @@ public:
     void setDeviceDark(bool dark);
     ServerAccountStore* account() const { return &m_account; }
     LedgerContainers& containers() { return m_containers; }
+    // The window has shown its first frame: the stores opened without their full integrity check
+    // are checked now, off the main thread, and those opened later soon after they open.
+    void firstFrameShown();
 
 Q_SIGNALS:
     void ledgerScopeChanged();
@@ -61,4 +64,5 @@ private:
     PreferenceValue m_appTheme;
     bool m_deviceDark = false;
     bool m_dark = false;
+    bool m_firstFrameShown = false;
 };

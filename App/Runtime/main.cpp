@@ -74,6 +74,10 @@ int main(int argc, char** argv)
     if (engine.rootObjects().isEmpty())
         return 1;
 
+    // What the store leaves for after the first frame: its integrity check.
+    if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst()))
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, &TalliskWatchApp::firstFrameShown, Qt::SingleShotConnection);
+
     // Start-up measurement: report the first frame and leave.
     if (qEnvironmentVariableIsSet("TALLISK_EXIT_AFTER_FIRST_FRAME")) {
         if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst())) {

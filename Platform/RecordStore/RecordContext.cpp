@@ -244,6 +244,11 @@ StoreError RecordContext::failure(const std::exception& error)
     return converted;
 }
 
+void RecordContext::noteDamage(const StoreError& damage)
+{
+    failure(StoreError(damage.what(), StoreError::Reason::damaged));
+}
+
 bool RecordContext::hasChanges() const
 {
     return !m_pending.empty() || !m_transactionLog.empty() || !m_bulkLog.empty() || !m_lostBulk.empty();

@@ -99,6 +99,10 @@ public:
     // succeeds. Damage found in the file stays: nothing more is written into it in this run.
     const std::optional<StoreError>& saveFailure() const { return m_saveFailure; }
     bool isDamaged() const { return m_damage.has_value(); }
+    // Damage found in the file by a check of its own: as when a read or a write of this context
+    // meets it, nothing more is written into the file in this run, what is pending stays in memory,
+    // and saving fails with `damage`.
+    void noteDamage(const StoreError& damage);
     // What the user should know about this store now: the failing save, else a failing read;
     // absent while all is well.
     std::optional<StoreError> problem() const { return m_saveFailure ? m_saveFailure : m_readFailure; }

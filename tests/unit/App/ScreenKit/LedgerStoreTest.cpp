@@ -1,9 +1,16 @@
+#include "App/Runtime/TalliskWatchApp.h"
 #include "App/ScreenKit/LedgerStore.h"
+#include "Models/FinanceTransaction.h"
+#include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 #include "Shared/TalliskModelContainer.h"
+#include "tests/support/StoreFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -41,5 +48,48 @@ INSTANTIATE_TEST_SUITE_P(
                       ProblemCase{true, true, "Хранилище не открылось: записи этого запуска не сохранятся"},
                       ProblemCase{false, false, "Файл настроек не открылся: настройки этого запуска не сохранятся"},
                       ProblemCase{true, false, "Хранилище не открылось: записи и настройки этого запуска не сохранятся"}));
+
+// A store closed cleanly and damaged before the next start opens at once; the check the app runs
+// after its first frame finds the damage, and from then on the store line says so and saves fail.
+TEST(LedgerStoreIntegrity, DamageFoundAfterTheFirstFrameShowsOnTheStoreLineAndStopsSaves)
+{
+    QDir(RecordContainer::directory()).removeRecursively();
+    Preferences::standard().clear();
+    TalliskModelContainer::setOpenerForTesting(nullptr);
+    const QString path = RecordContainer::filePathFor(std::nullopt);
+    {
+        auto earlier = TalliskModelContainer::make(QString());
+        for (int i = 0; i < 2000; ++i) {
+            auto operation = std::make_shared<FinanceTransaction>();
+            operation->setAmount(i);
+            operation->setNote(QStringLiteral("operation %1").arg(i));
+            earlier->mainContext().insert(operation);
+        }
+        earlier->mainContext().save();
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 16 * 4096);
+        file.seek(file.size() - 2 * 4096);
+        file.write(QByteArray(2 * 4096, '\xff'));
+    }
+    ServerAccountStore account(Preferences::standard(), std::make_shared<KeychainInMemory>());
+    TalliskWatchApp app(Preferences::standard(), account);
+
+    LedgerStore* store = app.store();
+    const QString atStart = store->problem();
+    const bool wholeFileReadAtOpen = store->container()->wasCheckedAtOpen();
+    app.firstFrameShown();
+    const bool found = QTest::qWaitFor([&] { return !store->problem().isEmpty(); }, 60000);
+
+    EXPECT_EQ(atStart, QString());
+    EXPECT_FALSE(wholeFileReadAtOpen);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(store->problem(), QStringLiteral("Не удалось сохранить изменения: файл хранилища повреждён"));
+    store->context().insert(std::make_shared<FinanceTransaction>());
+    EXPECT_THROW(store->context().save(), StoreError);
+    EXPECT_EQ(store->problem(), QStringLiteral("Не удалось сохранить изменения: файл хранилища повреждён"));
+}
 
 } // namespace

@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 std::shared_ptr<FinanceTransaction> transaction(double amount, Instant date, Instant updatedAt)
@@ -562,6 +564,168 @@ TEST_F(RecordStoreTest, ASaveThatReturnedSurvivesAKilledProcess)
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0]->amount(), 7.5);
 }
+
+// Overwrites the last pages of a closed store file: rows and index entries of its operations,
+// which nothing reads at open.
+void damageLastPages(const QString& path, int pages = 2)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    ASSERT_GT(file.size(), 16 * pageSize);
+    file.seek(file.size() - pages * pageSize);
+    file.write(QByteArray(int(pages * pageSize), '\xff'));
+}
+
+// Opens the store in a child process that is killed while the store is open: a run that never
+// closed it.
+void openAndKill(const QString& name)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char done = 0;
+        std::shared_ptr<RecordContainer> container;
+        try {
+            container = openFile(name);
+            done = 1;
+        } catch (const std::exception& error) {
+            fprintf(stderr, "child: %s\n", error.what());
+        }
+        (void)!write(ready[1], &done, 1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(done, 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// The whole-file check, run at open only when the last run may have left damage or the last check
+// is old, and otherwise after the app has shown itself.
+class StoreIntegrityTest : public RecordStoreTest {
+protected:
+    void SetUp() override
+    {
+        RecordStoreTest::SetUp();
+        Clock::setNowForTesting(kCreated);
+    }
+    void TearDown() override { Clock::setNowForTesting(std::nullopt); }
+
+    static void runCheck(RecordContainer& container)
+    {
+        container.startIntegrityCheck();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !container.isIntegrityCheckRunning(); }, 60000));
+    }
+
+    static constexpr Instant kCreated = Instants::fromSeconds(1'700'000'000);
+};
+
+TEST_F(StoreIntegrityTest, DamageAfterAnUncleanEndIsFoundAtTheNextOpen)
+{
+    for (const bool damaged : {false, true}) {
+        const QString name = damaged ? QStringLiteral("unclean-damaged") : QStringLiteral("unclean");
+        fillStore(name, 2000);
+        Clock::setNowForTesting(kCreated + 1h);
+        openAndKill(name);
+        if (damaged)
+            damageLastPages(RecordContainer::filePathFor(name));
+        Clock::setNowForTesting(kCreated + 2h);
+
+        if (damaged) {
+            try {
+                openFile(name);
+                ADD_FAILURE() << "a damaged store opened";
+            } catch (const StoreError& error) {
+                EXPECT_EQ(error.reason(), StoreError::Reason::damaged);
+            }
+            continue;
+        }
+        auto container = openFile(name);
+        EXPECT_TRUE(container->wasCheckedAtOpen());
+        EXPECT_FALSE(container->isIntegrityCheckDue());
+        EXPECT_EQ(container->lastIntegrityCheck(), kCreated + 2h);
+    }
+}
+
+TEST_F(StoreIntegrityTest, DamageAfterACleanCloseIsFoundByTheLaterCheckWhichStopsWrites)
+{
+    const QString name = QStringLiteral("clean-damaged");
+    fillStore(name, 2000);
+    const QString path = RecordContainer::filePathFor(name);
+    damageLastPages(path);
+    Clock::setNowForTesting(kCreated + 1h);
+
+    auto container = openFile(name);
+    RecordContext& ctx = container->mainContext();
+    EXPECT_FALSE(container->wasCheckedAtOpen());
+    EXPECT_FALSE(ctx.problem().has_value());
+    QSignalSpy problems(&ctx, &RecordContext::problemChanged);
+    runCheck(*container);
+
+    ASSERT_TRUE(ctx.isDamaged());
+    ASSERT_TRUE(ctx.problem().has_value());
+    EXPECT_EQ(ctx.problem()->reason(), StoreError::Reason::damaged);
+    EXPECT_EQ(problems.count(), 1);
+    const QByteArray before = fileBytes(path);
+    ctx.insert(transaction(1, Instants::fromSeconds(1), Clock::now()));
+    finishEventLoopTurn();
+    EXPECT_THROW(ctx.save(), StoreError);
+    EXPECT_TRUE(ctx.hasChanges());
+    EXPECT_EQ(fileBytes(path), before);
+    container.reset();
+
+    // Found once, it is refused at every start after, before anything is read.
+    Clock::setNowForTesting(kCreated + 2h);
+    EXPECT_THROW(openFile(name), StoreError);
+}
+
+struct CheckAgeCase {
+    const char* name;
+    std::chrono::hours sinceLastCheck;
+    bool checkedAtOpen;
+};
+
+class StoreCheckAge : public StoreIntegrityTest, public ::testing::WithParamInterface<CheckAgeCase> {};
+
+// A store closed cleanly opens without reading the whole file while its last check is less than a
+// day old; the check that runs later in the run is what the next start counts from.
+TEST_P(StoreCheckAge, AHealthyStoreClosedCleanlyIsCheckedAtOpenOnlyWhenItsLastCheckIsADayOld)
+{
+    const QString name = QString::fromLatin1(GetParam().name);
+    fillStore(name, 2000);
+    const Instant opened = kCreated + GetParam().sinceLastCheck;
+    Clock::setNowForTesting(opened);
+
+    {
+        auto container = openFile(name);
+        EXPECT_EQ(container->wasCheckedAtOpen(), GetParam().checkedAtOpen);
+        EXPECT_EQ(container->isIntegrityCheckDue(), !GetParam().checkedAtOpen);
+        EXPECT_EQ(container->lastIntegrityCheck(), GetParam().checkedAtOpen ? opened : kCreated);
+        runCheck(*container);
+        EXPECT_FALSE(container->mainContext().problem().has_value());
+    }
+
+    // The next start, soon after: no reading at open, and the check of the run before counts.
+    Clock::setNowForTesting(opened + 1h);
+    auto again = openFile(name);
+    EXPECT_FALSE(again->wasCheckedAtOpen());
+    EXPECT_EQ(again->lastIntegrityCheck(), opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, StoreCheckAge,
+                         ::testing::Values(CheckAgeCase{"hour", 1h, false}, CheckAgeCase{"almostDay", 23h, false},
+                                           CheckAgeCase{"day", 24h, true}, CheckAgeCase{"days", 30 * 24h, true},
+                                           CheckAgeCase{"clockBack", -1h, true}),
+                         [](const ::testing::TestParamInfo<CheckAgeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordStoreTest, RefusesFilesItCannotUseAndLeavesThemAsTheyWere)
 {
