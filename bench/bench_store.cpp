@@ -39,8 +39,10 @@ void BM_StoreReopenLoad(benchmark::State& state)
 }
 BENCHMARK(BM_StoreReopenLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Opening a store with a long history and nothing more: the integrity check every open runs
-// (reported apart as check_ms), the schema check and the settings.
+// Opening a store with a long history and nothing more: the schema check and the settings. The
+// store was closed cleanly and checked lately, so opening does not read it whole; the whole-file
+// check that a start after an unclean end runs, and every start runs after its first frame, is
+// reported apart as check_ms.
 void BM_StoreOpenWithIntegrityCheck(benchmark::State& state)
 {
     const int count = int(state.range(0));
