@@ -4,8 +4,12 @@
 
 const EntityDescription& FinanceTransaction::entityDescription()
 {
-    static const EntityDescription description =
-        describeEntity<FinanceTransaction>("FinanceTransaction", {"id", "date", "syncUpdatedAt,id"});
+    // The last index holds every column the balances read, grouped by account and currency: summing
+    // a long history reads it instead of the wider rows, and runs of one account's operations
+    // follow each other.
+    static const EntityDescription description = describeEntity<FinanceTransaction>(
+        "FinanceTransaction",
+        {"id", "date", "syncUpdatedAt,id", "accountID,currency,kindRawValue,isBalanceAdjustment,amount,date"});
     return description;
 }
 

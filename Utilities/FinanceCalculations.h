@@ -289,25 +289,134 @@ private:
 
 } // namespace detail
 
+// The figures below as folds: each takes one operation or transfer at a time, so that a long history
+// can be read row by row and summed without being kept. The functions further down are these folds
+// over a range; both give the same figures to the cent.
+
 // All operations (balance adjustments included) and both legs of every transfer, in the base
 // currency. Amounts in currencies without a rate are left out and their codes listed in `missing`.
+class TotalBalanceFold {
+public:
+    explicit TotalBalanceFold(const CurrencyContext& context) : m_context(context), m_memo(context) {}
+
+    template <class Entry>
+    void add(const Entry& entry)
+    {
+        m_memo.addInBase(m_total.cents, m_total.missing, detail::signedCents(entry), entry);
+    }
+
+    template <class Transfer>
+    void addTransfer(const Transfer& transfer)
+    {
+        const CurrencyConverter& converter = m_context.converter();
+        const auto& toAmount = transfer.toAmount();
+        detail::addInBase(m_total.cents, m_total.missing, Money::cents(toAmount ? *toAmount : transfer.amount()),
+                          m_context.accountCurrencyRef(transfer.toAccountID()), converter);
+        detail::addInBase(m_total.cents, m_total.missing, detail::negated(Money::cents(transfer.amount())),
+                          m_context.accountCurrencyRef(transfer.fromAccountID()), converter);
+    }
+
+    const MoneyTotal& result() const { return m_total; }
+
+private:
+    const CurrencyContext& m_context;
+    detail::CurrencyMemo m_memo;
+    MoneyTotal m_total;
+};
+
+// The balance of every account id found among the operations and transfers in its own currency,
+// keyed by the id in lower case: nothing is converted and the operations' own currencies are not
+// looked at.
+class AccountBalancesFold {
+public:
+    template <class Entry>
+    void add(const Entry& entry)
+    {
+        if (detail::hasAccount(entry)) {
+            std::int64_t& sum = m_sums.ofEntry(entry);
+            sum = detail::add(sum, detail::signedCents(entry));
+        }
+    }
+
+    template <class Transfer>
+    void addTransfer(const Transfer& transfer)
+    {
+        const auto& toAmount = transfer.toAmount();
+        std::int64_t& to = m_sums.of(transfer.toAccountID());
+        to = detail::add(to, Money::cents(toAmount ? *toAmount : transfer.amount()));
+        std::int64_t& from = m_sums.of(transfer.fromAccountID());
+        from = detail::add(from, detail::negated(Money::cents(transfer.amount())));
+    }
+
+    QHash<QString, std::int64_t> result() const { return m_sums.byAccount(); }
+
+private:
+    detail::AccountSums m_sums;
+};
+
+// Per currency, the unconverted balance of the operations without an account (an empty id is an
+// account). A currency whose operations cancel out keeps its entry at 0.
+class UnassignedBalancesFold {
+public:
+    explicit UnassignedBalancesFold(const CurrencyContext& context) : m_memo(context) {}
+
+    template <class Entry>
+    void add(const Entry& entry)
+    {
+        if (detail::hasAccount(entry))
+            return;
+        auto& slot = m_memo.slot(entry);
+        if (!slot.sum)
+            slot.sum = &m_balances[slot.code];
+        *slot.sum = detail::add(*slot.sum, detail::signedCents(entry));
+    }
+
+    const std::map<QString, std::int64_t>& result() const { return m_balances; }
+
+private:
+    detail::CurrencyMemo m_memo;
+    std::map<QString, std::int64_t> m_balances;
+};
+
+// Income and expense in [interval.start, interval.end) in the base currency, balance adjustments
+// left out.
+class SummaryFold {
+public:
+    SummaryFold(const DateInterval& interval, const CurrencyContext& context) : m_interval(interval), m_memo(context) {}
+
+    template <class Entry>
+    void add(const Entry& entry)
+    {
+        if (!detail::inPeriod(m_interval, entry.date()) || entry.isBalanceAdjustment())
+            return;
+        m_memo.addInBase(entry.kind() == TransactionKind::income ? m_income : m_expense, m_missing, detail::centsOf(entry),
+                         entry);
+    }
+
+    FinancePeriodSummary result() const
+    {
+        FinancePeriodSummary summary;
+        summary.income = static_cast<double>(m_income) / 100.0;
+        summary.expense = static_cast<double>(m_expense) / 100.0;
+        summary.missing = m_missing;
+        return summary;
+    }
+
+private:
+    DateInterval m_interval;
+    detail::CurrencyMemo m_memo;
+    std::int64_t m_income = 0;
+    std::int64_t m_expense = 0;
+    std::set<QString> m_missing;
+};
+
 template <class Entries, class Transfers>
 MoneyTotal totalBalance(const Entries& transactions, const Transfers& transfers, const CurrencyContext& context)
 {
-    MoneyTotal total;
-    const CurrencyConverter& converter = context.converter();
-    detail::CurrencyMemo memo(context);
-    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
-        memo.addInBase(total.cents, total.missing, detail::signedCents(entry), entry);
-    });
-    detail::forEach(transfers, detail::Reads::wholeRecords, [&](const auto& transfer) {
-        const auto& toAmount = transfer.toAmount();
-        detail::addInBase(total.cents, total.missing, Money::cents(toAmount ? *toAmount : transfer.amount()),
-                          context.accountCurrencyRef(transfer.toAccountID()), converter);
-        detail::addInBase(total.cents, total.missing, detail::negated(Money::cents(transfer.amount())),
-                          context.accountCurrencyRef(transfer.fromAccountID()), converter);
-    });
-    return total;
+    TotalBalanceFold fold(context);
+    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) { fold.add(entry); });
+    detail::forEach(transfers, detail::Reads::wholeRecords, [&](const auto& transfer) { fold.addTransfer(transfer); });
+    return fold.result();
 }
 
 // The balance of one account in its own currency: nothing is converted and the operations' own
@@ -333,65 +442,31 @@ std::int64_t accountBalance(const QString& accountID, const Entries& transaction
     return sum;
 }
 
-// accountBalance of every account id found among the operations and transfers, in one pass, keyed
-// by the id in lower case.
+// accountBalance of every account id found among the operations and transfers, in one pass.
 template <class Entries, class Transfers>
 QHash<QString, std::int64_t> accountBalances(const Entries& transactions, const Transfers& transfers)
 {
-    detail::AccountSums sums;
-    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
-        if (detail::hasAccount(entry)) {
-            std::int64_t& sum = sums.ofEntry(entry);
-            sum = detail::add(sum, detail::signedCents(entry));
-        }
-    });
-    detail::forEach(transfers, detail::Reads::wholeRecords, [&](const auto& transfer) {
-        const auto& toAmount = transfer.toAmount();
-        std::int64_t& to = sums.of(transfer.toAccountID());
-        to = detail::add(to, Money::cents(toAmount ? *toAmount : transfer.amount()));
-        std::int64_t& from = sums.of(transfer.fromAccountID());
-        from = detail::add(from, detail::negated(Money::cents(transfer.amount())));
-    });
-    return sums.byAccount();
+    AccountBalancesFold fold;
+    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) { fold.add(entry); });
+    detail::forEach(transfers, detail::Reads::wholeRecords, [&](const auto& transfer) { fold.addTransfer(transfer); });
+    return fold.result();
 }
 
-// Per currency, the unconverted balance of the operations without an account (an empty id is an
-// account). A currency whose operations cancel out keeps its entry at 0.
 template <class Entries>
 std::map<QString, std::int64_t> unassignedBalances(const Entries& transactions, const CurrencyContext& context)
 {
-    std::map<QString, std::int64_t> balances;
-    detail::CurrencyMemo memo(context);
-    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) {
-        if (detail::hasAccount(entry))
-            return;
-        auto& slot = memo.slot(entry);
-        if (!slot.sum)
-            slot.sum = &balances[slot.code];
-        *slot.sum = detail::add(*slot.sum, detail::signedCents(entry));
-    });
-    return balances;
+    UnassignedBalancesFold fold(context);
+    detail::forEach(transactions, detail::Reads::wholeRecords, [&](const auto& entry) { fold.add(entry); });
+    return fold.result();
 }
 
-// Income and expense in [interval.start, interval.end) in the base currency, balance adjustments
-// left out.
 template <class Entries>
 FinancePeriodSummary summary(const Entries& transactions, const DateInterval& interval, const CurrencyContext& context)
 {
-    std::int64_t income = 0;
-    std::int64_t expense = 0;
-    FinancePeriodSummary result;
-    detail::CurrencyMemo memo(context);
+    SummaryFold fold(interval, context);
     // The home screen asks for one month out of years of history.
-    detail::forEach(transactions, detail::Reads::leadingLines, [&](const auto& entry) {
-        if (!detail::inPeriod(interval, entry.date()) || entry.isBalanceAdjustment())
-            return;
-        memo.addInBase(entry.kind() == TransactionKind::income ? income : expense, result.missing, detail::centsOf(entry),
-                       entry);
-    });
-    result.income = static_cast<double>(income) / 100.0;
-    result.expense = static_cast<double>(expense) / 100.0;
-    return result;
+    detail::forEach(transactions, detail::Reads::leadingLines, [&](const auto& entry) { fold.add(entry); });
+    return fold.result();
 }
 
 // Expenses in [interval.start, interval.end) grouped by exact category name, largest first (equal

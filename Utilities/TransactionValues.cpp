@@ -96,24 +96,44 @@ TransactionValues::TransactionValues(const FinanceTransaction& transaction)
 {
 }
 
+TransactionValues TransactionValues::readBalanceColumns(const SqliteStatement& stmt, int first)
+{
+    TransactionValues values;
+    values.m_cents = Money::cents(stmt.real(first));
+    // Empty cells read as the record's declared defaults, as a loaded record has them.
+    values.m_date = stmt.isNull(first + 1) ? Clock::now() : Instants::fromMicros(stmt.int64(first + 1));
+    values.m_kind = std::uint8_t(!stmt.isNull(first + 2) && stmt.utf8(first + 2) == "income" ? TransactionKind::income
+                                                                                            : TransactionKind::expense);
+    values.m_isBalanceAdjustment = stmt.int64(first + 3) != 0;
+    values.m_accountID = numberOf(stmt, first + 4);
+    values.m_currency = numberOf(stmt, first + 5);
+    return values;
+}
+
 const RowReading<TransactionValues>& TransactionValues::reading()
 {
     static const RowReading<TransactionValues> reading{
         &FinanceTransaction::entityDescription,
         {"amount", "date", "kindRawValue", "isBalanceAdjustment", "accountID", "currency", "categoryName"},
         [](const SqliteStatement& stmt, int first) {
-            TransactionValues values;
-            values.m_cents = Money::cents(stmt.real(first));
-            // Empty cells read as the record's declared defaults, as a loaded record has them.
-            values.m_date = stmt.isNull(first + 1) ? Clock::now() : Instants::fromMicros(stmt.int64(first + 1));
-            values.m_kind = std::uint8_t(!stmt.isNull(first + 2) && stmt.utf8(first + 2) == "income" ? TransactionKind::income
-                                                                                                    : TransactionKind::expense);
-            values.m_isBalanceAdjustment = stmt.int64(first + 3) != 0;
-            values.m_accountID = numberOf(stmt, first + 4);
-            values.m_currency = numberOf(stmt, first + 5);
+            TransactionValues values = readBalanceColumns(stmt, first);
             values.m_categoryName = nameNumberOf(stmt, first + 6);
             return values;
         },
         [](const Record& record) { return TransactionValues(static_cast<const FinanceTransaction&>(record)); }};
+    return reading;
+}
+
+const RowReading<TransactionValues>& TransactionValues::balanceReading()
+{
+    static const RowReading<TransactionValues> reading{
+        &FinanceTransaction::entityDescription,
+        {"amount", "date", "kindRawValue", "isBalanceAdjustment", "accountID", "currency"},
+        &readBalanceColumns,
+        [](const Record& record) {
+            TransactionValues values(static_cast<const FinanceTransaction&>(record));
+            values.m_categoryName = 0;
+            return values;
+        }};
     return reading;
 }

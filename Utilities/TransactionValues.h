@@ -40,6 +40,9 @@ public:
 
     // The operations' table read for these columns only.
     static const RowReading<TransactionValues>& reading();
+    // The same without the category name (its number reads 0, no name): for balances, which do
+    // not look at it.
+    static const RowReading<TransactionValues>& balanceReading();
 
     friend bool operator==(const TransactionValues&, const TransactionValues&) = default;
 
@@ -47,6 +50,7 @@ private:
     static const std::optional<QString>& text(std::uint32_t number);
     static std::uint32_t numberOf(const std::optional<QString>& text);
     static std::uint32_t numberOf(const SqliteStatement& stmt, int column);
+    static TransactionValues readBalanceColumns(const SqliteStatement& stmt, int first);
 
     std::int64_t m_cents = 0;
     Instant m_date{};

@@ -25,6 +25,7 @@ namespace {
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKilobytes = 0;
     bool ok = false;
 };
@@ -50,6 +51,7 @@ Run runReport(const std::string& store)
     Run run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKilobytes = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -77,6 +79,7 @@ void BM_ColdTotal(benchmark::State& state)
     runReport(store);
 
     long peak = 0;
+    double bestCpu = 0;
     for (auto _ : state) {
         const Run run = runReport(store);
         if (!run.ok) {
@@ -85,13 +88,16 @@ void BM_ColdTotal(benchmark::State& state)
         }
         state.SetIterationTime(run.seconds);
         peak = std::max(peak, run.peakKilobytes);
+        bestCpu = bestCpu == 0 ? run.cpuSeconds : std::min(bestCpu, run.cpuSeconds);
     }
     state.counters["report_peak_rss_MB"] = double(peak) / 1024.0;
+    // The report's own processor time (user and system), which a busy machine does not stretch.
+    state.counters["report_best_cpu_ms"] = bestCpu * 1000.0;
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(path + QString::fromLatin1(suffix));
 }
 
 } // namespace
 
-BENCHMARK(BM_ColdTotal)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ColdTotal)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif

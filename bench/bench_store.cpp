@@ -1,7 +1,8 @@
 #include "Models/FinanceTransaction.h"
-#include "Platform/RecordStore/LiveQuery.h"
+#include "Platform/RecordStore/LiveRows.h"
 #include "Platform/Sqlite.h"
 #include "Shared/TalliskModelContainer.h"
+#include "Utilities/TransactionValues.h"
 #include "bench/support/BenchStores.h"
 #include "bench/support/LedgerGenerator.h"
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-// Opening a store with a long history and loading every operation newest first, as the home screen does.
+// Opening a store with a long history and reading what the figures need of every operation (the
+// narrow columns, no records), as the home screen does.
 void BM_StoreReopenLoad(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -27,12 +29,12 @@ void BM_StoreReopenLoad(benchmark::State& state)
     for (auto _ : state) {
         const std::int64_t before = residentBytes();
         auto container = openStore(name);
-        LiveQuery<FinanceTransaction> query(container->mainContext(), FetchDescriptor<FinanceTransaction>{{}, {{"date", false}}});
-        if (query.results().size() != size_t(count))
-            state.SkipWithError("not every record was loaded");
+        LiveRows<TransactionValues> rows(container->mainContext(), TransactionValues::reading());
+        if (rows.rows().size() != size_t(count))
+            state.SkipWithError("not every operation was read");
         if (firstDelta == 0)
             firstDelta = residentBytes() - before;
-        benchmark::DoNotOptimize(query.results().data());
+        benchmark::DoNotOptimize(rows.rows().data());
     }
     state.counters["loaded_MB"] = double(firstDelta) / (1024.0 * 1024.0);
     removeStore(name);
@@ -72,8 +74,8 @@ void BM_StoreOpenWithIntegrityCheck(benchmark::State& state)
 }
 BENCHMARK(BM_StoreOpenWithIntegrityCheck)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What one new operation costs a screen that shows the whole history: the save at the end of the
-// turn and the refetch of the live query.
+// What one new operation costs a screen whose figures cover the whole history: the save at the end
+// of the turn and the narrow rows following the change.
 void BM_LiveQueryAfterOneInsert(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -82,11 +84,11 @@ void BM_LiveQueryAfterOneInsert(benchmark::State& state)
     auto container = openStore(name);
     fillLedger(container->mainContext(), count, 0);
     container->mainContext().save();
-    LiveQuery<FinanceTransaction> query(container->mainContext(), FetchDescriptor<FinanceTransaction>{{}, {{"date", false}}});
+    LiveRows<TransactionValues> rows(container->mainContext(), TransactionValues::reading());
     for (auto _ : state) {
         container->mainContext().insert(std::make_shared<FinanceTransaction>());
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(query.results().data());
+        benchmark::DoNotOptimize(rows.rows().data());
     }
     removeStore(name);
 }

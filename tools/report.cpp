@@ -153,13 +153,29 @@ int report(const Options& options)
         return 0;
     }
 
-    const auto transactions = LiveRows<TransactionValues>::readOnce(context, TransactionValues::reading());
-    const auto transfers = LiveRows<TransferValues>::readOnce(context, TransferValues::reading());
-    const MoneyTotal total = FinanceCalculations::totalBalance(transactions, transfers, currency);
+    // Every figure is a running sum: the operations are summed as they are read, one pass, none kept,
+    // so a report of a long history takes no more memory than one of a short one.
     const std::optional<DateInterval> month = Calendar::monthInterval(now);
-    const FinancePeriodSummary summary = month ? FinanceCalculations::summary(transactions, *month, currency) : FinancePeriodSummary{};
-    const auto unassigned = FinanceCalculations::unassignedBalances(transactions, currency);
-    const QHash<QString, std::int64_t> balances = FinanceCalculations::accountBalances(transactions, transfers);
+    FinanceCalculations::TotalBalanceFold totalFold(currency);
+    FinanceCalculations::SummaryFold summaryFold(month.value_or(DateInterval{}), currency);
+    FinanceCalculations::UnassignedBalancesFold unassignedFold(currency);
+    FinanceCalculations::AccountBalancesFold balancesFold;
+    const std::size_t operationCount =
+        LiveRows<TransactionValues>::forEachOnce(context, TransactionValues::balanceReading(), [&](const TransactionValues& entry) {
+            totalFold.add(entry);
+            if (month)
+                summaryFold.add(entry);
+            unassignedFold.add(entry);
+            balancesFold.add(entry);
+        });
+    LiveRows<TransferValues>::forEachOnce(context, TransferValues::reading(), [&](const TransferValues& transfer) {
+        totalFold.addTransfer(transfer);
+        balancesFold.addTransfer(transfer);
+    });
+    const MoneyTotal& total = totalFold.result();
+    const FinancePeriodSummary summary = month ? summaryFold.result() : FinancePeriodSummary{};
+    const auto& unassigned = unassignedFold.result();
+    const QHash<QString, std::int64_t> balances = balancesFold.result();
     const auto balanceOf = [&](const QString& id) { return balances.value(TextCase::lower(id)); };
     std::set<QString> missing = total.missing;
     missing.insert(summary.missing.begin(), summary.missing.end());
@@ -183,7 +199,7 @@ int report(const Options& options)
         for (const QString& code : missing)
             missingCodes.append(code);
         QJsonObject document{{QStringLiteral("baseCurrency"), base},
-                             {QStringLiteral("operations"), qint64(transactions.size())},
+                             {QStringLiteral("operations"), qint64(operationCount)},
                              {QStringLiteral("total"), QJsonObject{{QStringLiteral("cents"), qint64(total.cents)},
                                                                    {QStringLiteral("text"), amountText(total.cents, base)}}},
                              {QStringLiteral("accounts"), accountRows},

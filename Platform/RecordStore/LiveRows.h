@@ -71,8 +71,51 @@ public:
         return rows;
     }
 
+    // Every row once, each handed to `take` as it is read and not kept, so that reading a long
+    // history costs no memory of its own. Returns how many rows were taken. Throws StoreError.
+    template <class Take>
+    static std::size_t forEachOnce(RecordContext& context, const RowReading<Row>& reading, Take&& take)
+    {
+        if (!context.unwrittenChanges(reading.entity()).empty()) {
+            // Rare (saving fails): the rows are merged with those changes as readOnce does.
+            const std::vector<Row> rows = readOnce(context, reading);
+            for (const Row& row : rows)
+                take(row);
+            return rows.size();
+        }
+        std::size_t count = 0;
+        // In no particular order, so that the store may read a narrower index than the table.
+        SqliteStatement& stmt = context.prepareStoredRead(selectSql(reading, false));
+        try {
+            while (stmt.step()) {
+                take(reading.read(stmt, 1));
+                ++count;
+            }
+            stmt.reset();
+        } catch (const SqliteError& error) {
+            stmt.reset();
+            throw storeErrorFrom(error);
+        }
+        return count;
+    }
+
 private:
     static constexpr std::size_t kMaxChangesInPlace = 64;
+
+    static std::string selectSql(const RowReading<Row>& reading, bool inRowOrder = true)
+    {
+        const EntityDescription& entity = reading.entity();
+        // The SQL is made of the schema's own column names only.
+        std::string sql = "SELECT rowid";
+        for (const std::string& column : reading.columns) {
+            entity.columnIndex(column);
+            sql += ", \"" + column + "\"";
+        }
+        sql += " FROM \"" + entity.name + "\"";
+        if (inRowOrder)
+            sql += " ORDER BY rowid";
+        return sql;
+    }
 
     // The store counts row ids up from 1, so they keep to 32 bits, which halves what a long history
     // holds for them. A larger one is not kept: changes are then followed by reading again.
@@ -85,13 +128,7 @@ private:
                          std::vector<RowId>& rowIds, bool& idsFit)
     {
         const EntityDescription& entity = reading.entity();
-        // The SQL is made of the schema's own column names only.
-        std::string sql = "SELECT rowid";
-        for (const std::string& column : reading.columns) {
-            entity.columnIndex(column);
-            sql += ", \"" + column + "\"";
-        }
-        sql += " FROM \"" + entity.name + "\" ORDER BY rowid";
+        const std::string sql = selectSql(reading);
         const std::vector<std::shared_ptr<Record>> unwritten = context.unwrittenChanges(entity);
         // Sized once: a vector grown by doubling would hold up to twice the rows for a moment.
         const auto stored = std::size_t(context.prepareStoredRead("SELECT COUNT(*) FROM \"" + entity.name + "\"").scalar());

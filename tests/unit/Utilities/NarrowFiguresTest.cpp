@@ -137,6 +137,14 @@ TEST_P(NarrowFiguresTest, PlainValuesGiveTheRecordsFiguresToTheCentAndStayLiveTh
         full = fetchAll(context);
         EXPECT_EQ(FinanceCalculations::totalBalance(unsaved, transfers.rows(), currency),
                   FinanceCalculations::totalBalance(full.transactions, full.transfers, currency));
+        // Summed as read, none kept: the same total.
+        FinanceCalculations::TotalBalanceFold streamed(currency);
+        const std::size_t streamedCount = LiveRows<TransactionValues>::forEachOnce(
+            context, TransactionValues::balanceReading(), [&](const TransactionValues& entry) { streamed.add(entry); });
+        for (const TransferValues& transfer : transfers.rows())
+            streamed.addTransfer(transfer);
+        EXPECT_EQ(streamedCount, full.transactions.size());
+        EXPECT_EQ(streamed.result(), FinanceCalculations::totalBalance(full.transactions, full.transfers, currency));
         finishEventLoopTurn();
         full = fetchAll(context);
 
@@ -256,6 +264,25 @@ TEST(NarrowFigures, ManyAccountsAndCodesGiveTheRecordsFigures)
     EXPECT_EQ(FinanceCalculations::accountBalances(values, noTransfers), FinanceCalculations::accountBalances(records, noTransferRecords));
     EXPECT_EQ(FinanceCalculations::spendingByCategory(spending, month, currency),
               FinanceCalculations::spendingByCategory(records, month, currency));
+
+    // The same figures summed row by row as the store hands them out (in the order of its balance
+    // index, not of the rows), nothing kept.
+    FinanceCalculations::TotalBalanceFold streamedTotal(currency);
+    FinanceCalculations::SummaryFold streamedMonth(month, currency);
+    FinanceCalculations::UnassignedBalancesFold streamedUnassigned(currency);
+    FinanceCalculations::AccountBalancesFold streamedBalances;
+    const std::size_t streamed = LiveRows<TransactionValues>::forEachOnce(context, TransactionValues::balanceReading(),
+                                                                           [&](const TransactionValues& entry) {
+                                                                               streamedTotal.add(entry);
+                                                                               streamedMonth.add(entry);
+                                                                               streamedUnassigned.add(entry);
+                                                                               streamedBalances.add(entry);
+                                                                           });
+    EXPECT_EQ(streamed, records.size());
+    EXPECT_EQ(streamedTotal.result(), total);
+    EXPECT_EQ(streamedMonth.result(), FinanceCalculations::summary(records, month, currency));
+    EXPECT_EQ(streamedUnassigned.result(), FinanceCalculations::unassignedBalances(records, currency));
+    EXPECT_EQ(streamedBalances.result(), FinanceCalculations::accountBalances(records, noTransferRecords));
 }
 
 // Amounts another version may have left: an empty cell, a text, more than two decimals, beyond
