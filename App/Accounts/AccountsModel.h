@@ -55,7 +55,8 @@ protected:
 
 private:
     ScreenQueries::Handle<LiveQuery<FinanceAccount>> m_accounts;
-    ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
+    // The operations are summed afresh from the store at each change, none kept.
+    ScreenQueries::Handle<LiveChanges> m_transactions;
     ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
 
     MoneyTotal m_total;

@@ -1,5 +1,6 @@
 #include "App/Settings/BalanceAdjustmentModel.h"
 
+#include "App/ScreenKit/UiLogging.h"
 #include "Models/FinanceTransaction.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
@@ -18,8 +19,8 @@ QString minusSign() { return QStringLiteral("-"); }
 
 BalanceAdjustmentModel::BalanceAdjustmentModel(QObject* parent)
     : ScreenModel(parent),
-      m_transactions(queries().add<LiveRows<TransactionValues>>(
-          [](RecordContext& context) { return std::make_unique<LiveRows<TransactionValues>>(context, TransactionValues::reading()); })),
+      m_transactions(queries().add<LiveChanges>(
+          [](RecordContext& context) { return std::make_unique<LiveChanges>(context, FinanceTransaction::entityDescription()); })),
       m_transfers(queries().add<LiveRows<TransferValues>>(
           [](RecordContext& context) { return std::make_unique<LiveRows<TransferValues>>(context, TransferValues::reading()); }))
 {
@@ -47,11 +48,21 @@ void BalanceAdjustmentModel::storeAttached()
 
 void BalanceAdjustmentModel::recompute()
 {
-    static const std::vector<TransactionValues> noTransactions;
-    static const std::vector<TransferValues> noTransfers;
     // Amounts without a rate are left out, as on the home screen, which says so here too.
-    const MoneyTotal total = FinanceCalculations::totalBalance(m_transactions ? m_transactions->rows() : noTransactions,
-                                                               m_transfers ? m_transfers->rows() : noTransfers, context());
+    FinanceCalculations::TotalBalanceFold fold(context());
+    if (m_transactions) {
+        try {
+            m_transactions->forEachRow(TransactionValues::balanceReading(), [&](const TransactionValues& entry) { fold.add(entry); });
+        } catch (const StoreError& error) {
+            // The balance shown stays as it was; the store's line says what is wrong.
+            qCWarning(uiLog) << "The balance could not be read:" << error.what();
+            return;
+        }
+    }
+    if (m_transfers)
+        for (const TransferValues& transfer : m_transfers->rows())
+            fold.addTransfer(transfer);
+    const MoneyTotal& total = fold.result();
     m_currentCents = total.cents;
     m_missingRateWarning = context().missingRateWarning(total.missing).value_or(QString());
     Q_EMIT totalChanged();

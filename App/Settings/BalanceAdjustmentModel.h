@@ -84,7 +84,8 @@ private:
     // The keypad changed what it shows: the amount follows it.
     void typed();
 
-    ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
+    // The operations are summed afresh from the store at each change, none kept.
+    ScreenQueries::Handle<LiveChanges> m_transactions;
     ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
     std::int64_t m_currentCents = 0;
     QString m_missingRateWarning;

@@ -207,8 +207,13 @@ private:
         if (!m_context || m_lastError || m_overlaid || !m_idsFit)
             return false;
         const EntityDescription& entity = m_reading.entity();
-        if (m_context->entitiesChangedInBulkThisTurn() & m_context->entityBit(entity))
-            return false;
+        std::vector<std::int64_t> bulkRows;
+        if (m_context->entitiesChangedInBulkThisTurn() & m_context->entityBit(entity)) {
+            // Rows an updateAll changed are read again one by one, unless so many changed that
+            // reading the table is as quick.
+            if (!m_context->rowsChangedInBulkThisTurn(entity, bulkRows) || bulkRows.size() > std::max(kMaxChangesInPlace, m_rows.size() / 4))
+                return false;
+        }
         std::vector<const Record*> changes;
         for (const auto& record : m_context->recordsChangedThisTurn()) {
             if (&record->entity() != &entity)
@@ -219,6 +224,8 @@ private:
                 return false;
             changes.push_back(record.get());
         }
+        if (!bulkRows.empty() && !followBulkRows(bulkRows, changes))
+            return false;
         for (const Record* record : changes) {
             const std::int64_t rowId = record->storeRowId();
             if (rowId == 0)
@@ -247,6 +254,56 @@ private:
         return true;
     }
 
+    // Takes in the stored rows of `rowIds` (bulk changes this turn); those of records in `changes`
+    // are left to them. False when a row cannot be read (then the table is read again).
+    bool followBulkRows(std::vector<std::int64_t>& rowIds, const std::vector<const Record*>& changes)
+    {
+        std::vector<std::int64_t> byRecord;
+        for (const Record* record : changes)
+            byRecord.push_back(record->storeRowId());
+        std::sort(byRecord.begin(), byRecord.end());
+        std::sort(rowIds.begin(), rowIds.end());
+        rowIds.erase(std::unique(rowIds.begin(), rowIds.end()), rowIds.end());
+        SqliteStatement* stmt = nullptr;
+        try {
+            stmt = &m_context->prepareStoredRead(selectSql(m_reading, false) + " WHERE rowid = ?");
+            for (const std::int64_t rowId : rowIds) {
+                if (!fits(rowId))
+                    return false;
+                if (std::binary_search(byRecord.begin(), byRecord.end(), rowId))
+                    continue;
+                const auto at = std::lower_bound(m_rowIds.begin(), m_rowIds.end(), RowId(rowId));
+                const auto index = std::size_t(at - m_rowIds.begin());
+                const bool present = at != m_rowIds.end() && *at == RowId(rowId);
+                stmt->bind(1, rowId);
+                const bool stored = stmt->step();
+                if (present)
+                    m_removed.push_back(m_rows[index]);
+                if (stored) {
+                    Row row = m_reading.read(*stmt, 1);
+                    m_added.push_back(row);
+                    if (present) {
+                        m_rows[index] = std::move(row);
+                    } else {
+                        m_rowIds.insert(at, RowId(rowId));
+                        m_rows.insert(m_rows.begin() + std::ptrdiff_t(index), std::move(row));
+                    }
+                } else if (present) {
+                    m_rowIds.erase(at);
+                    m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
+                }
+                stmt->reset();
+            }
+        } catch (const SqliteError&) {
+            if (stmt)
+                stmt->reset();
+            return false;
+        } catch (const StoreError&) {
+            return false;
+        }
+        return true;
+    }
+
     QPointer<RecordContext> m_context;
     RowReading<Row> m_reading;
     std::vector<Row> m_rows;
@@ -258,4 +315,32 @@ private:
     bool m_overlaid = false;
     // Every row id read fits a RowId.
     bool m_idsFit = true;
+};
+
+// Keeps track of one record type's changes without reading or keeping anything: `changed` once per
+// turn in which records of the type changed. For figures that are summed afresh from the store at
+// each change (forEachRow) rather than kept row by row, so that a long history costs no memory.
+class LiveChanges : public LiveQueryBase {
+public:
+    LiveChanges(RecordContext& context, const EntityDescription& entity, QObject* parent = nullptr)
+        : LiveQueryBase(parent), m_context(&context)
+    {
+        const quint64 bit = context.entityBit(entity);
+        connect(&context, &RecordContext::objectsChanged, this, [this, bit](quint64 mask) {
+            if (mask & bit)
+                Q_EMIT changed();
+        });
+    }
+
+    // Every row of the type as it is now, each handed to `take` and not kept. Throws StoreError.
+    template <class Row, class Take>
+    std::size_t forEachRow(const RowReading<Row>& reading, Take&& take) const
+    {
+        if (!m_context)
+            return 0;
+        return LiveRows<Row>::forEachOnce(*m_context, reading, std::forward<Take>(take));
+    }
+
+private:
+    QPointer<RecordContext> m_context;
 };

@@ -168,9 +168,12 @@ void RecordContext::processChanges()
     // Changes made by observers while they are told of this turn's belong to the next turn.
     m_announcedChanges = std::exchange(m_turnChanges, {});
     m_announcedBulkMask = std::exchange(m_bulkMask, 0);
+    m_announcedBulkRows = std::exchange(m_turnBulkRows, {});
+    m_listedBulkMask = m_saveFailure ? 0 : m_announcedBulkMask & ~std::exchange(m_unlistedBulkMask, 0);
     if (!m_saveFailure && m_unsavedMask) {
         // The first save that succeeds after failures tells every query again of what it wrote.
         mask |= std::exchange(m_unsavedMask, 0);
+        m_listedBulkMask &= ~m_unsavedBulkMask;
         m_announcedBulkMask |= std::exchange(m_unsavedBulkMask, 0);
         for (auto& record : std::exchange(m_unsavedChanges, {})) {
             if (!record->m_changedThisTurn) {
@@ -190,6 +193,18 @@ void RecordContext::processChanges()
         Q_EMIT objectsChanged(mask);
     m_announcedChanges.clear();
     m_announcedBulkMask = 0;
+    m_announcedBulkRows.clear();
+    m_listedBulkMask = 0;
+}
+
+bool RecordContext::rowsChangedInBulkThisTurn(const EntityDescription& entity, std::vector<std::int64_t>& rowIds) const
+{
+    if (!(m_listedBulkMask & entityBit(entity)))
+        return false;
+    for (const auto& [changed, rows] : m_announcedBulkRows)
+        if (changed == &entity)
+            rowIds.insert(rowIds.end(), rows.begin(), rows.end());
+    return true;
 }
 
 void RecordContext::scheduleRetry()
@@ -676,6 +691,7 @@ std::int64_t RecordContext::updateRecords(const EntityDescription& entity, const
         noteTurnChange(found);
     }
     const auto changed = std::int64_t(bulk.rowIds.size());
+    m_turnBulkRows.emplace_back(&entity, bulk.rowIds);
     m_bulkLog.push_back(std::move(bulk));
     m_bulkMask |= entityBit(entity);
     markChanged(entity);
@@ -691,6 +707,7 @@ std::int64_t RecordContext::updateInMemory(const EntityDescription& entity, cons
         recordDidChange(*record);
     }
     m_bulkMask |= entityBit(entity);
+    m_unlistedBulkMask |= entityBit(entity);
     markChanged(entity);
     return std::int64_t(records.size());
 }

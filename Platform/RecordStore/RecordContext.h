@@ -116,6 +116,11 @@ public:
     // The types (entityBit) of which records changed in this turn beyond those listed by
     // recordsChangedThisTurn (by updateAll); valid while objectsChanged is being emitted.
     quint64 entitiesChangedInBulkThisTurn() const { return m_announcedBulkMask; }
+    // The row ids updateAll changed in this turn's store for `entity`, written by the save that
+    // ended the turn; false when they are not all known (a save failed, or changes of earlier turns
+    // are announced again), and then only reading the table again tells. Valid while objectsChanged
+    // is being emitted.
+    bool rowsChangedInBulkThisTurn(const EntityDescription& entity, std::vector<std::int64_t>& rowIds) const;
 
     const Schema& schema() const { return m_schema; }
 
@@ -191,6 +196,13 @@ private:
     std::vector<BulkUpdate> m_lostBulk;
     quint64 m_bulkMask = 0;
     quint64 m_announcedBulkMask = 0;
+    // The row ids of this turn's updateAll statements, and of the turn being announced; the types
+    // whose announced bulk changes are all listed there.
+    std::vector<std::pair<const EntityDescription*, std::vector<std::int64_t>>> m_turnBulkRows;
+    std::vector<std::pair<const EntityDescription*, std::vector<std::int64_t>>> m_announcedBulkRows;
+    quint64 m_listedBulkMask = 0;
+    // Types changed in bulk in this turn by changing loaded records instead of a statement.
+    quint64 m_unlistedBulkMask = 0;
     quint64 m_unsavedBulkMask = 0;
     std::vector<std::shared_ptr<Record>> m_turnChanges;
     std::vector<std::shared_ptr<Record>> m_announcedChanges;

@@ -977,6 +977,46 @@ TEST_F(RecordStoreTest, NarrowRowsFollowChangesWhenARowIdOutgrowsThirtyTwoBits)
     }
 }
 
+// A rename by one statement is followed row by row: the renamed rows are read again, not the whole
+// table, and the turn's removed and added rows are those rows before and after, also when one of
+// them was edited and another deleted as records in the same turn.
+TEST_F(RecordStoreTest, NarrowRowsFollowARenameRowByRow)
+{
+    fillCategories(QStringLiteral("rename-in-place"));
+    auto container = openFile(QStringLiteral("rename-in-place"));
+    RecordContext& ctx = container->mainContext();
+    LiveRows<QString> names(ctx, kCategoryNames);
+    bool readAgain = true;
+    std::vector<QString> removed;
+    std::vector<QString> added;
+    QObject::connect(&names, &LiveQueryBase::changed, [&] {
+        readAgain = names.wasReadAgain();
+        removed = names.removedThisTurn();
+        added = names.addedThisTurn();
+    });
+    const auto loaded =
+        ctx.fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("categoryName", QStringLiteral("Food"))}, {SortKey{"amount", true}}, 2});
+    ASSERT_EQ(loaded.size(), 2u);
+
+    EXPECT_EQ(ctx.updateAll<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Food"))},
+                                                {{"categoryName", sqlValue(QStringLiteral("Meal"))}}),
+              10);
+    loaded[0]->setCategoryName(QStringLiteral("Snack"));
+    ctx.remove(loaded[1]);
+    finishEventLoopTurn();
+
+    EXPECT_FALSE(readAgain);
+    EXPECT_EQ(names.rows(), LiveRows<QString>::readOnce(ctx, kCategoryNames));
+    EXPECT_EQ(names.rows().size(), 39u);
+    EXPECT_EQ(countOf(names.rows(), QStringLiteral("Meal")), 8);
+    std::sort(removed.begin(), removed.end());
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(removed, std::vector<QString>(10, QStringLiteral("Food")));
+    std::vector<QString> expectedAdded(8, QStringLiteral("Meal"));
+    expectedAdded.push_back(QStringLiteral("Snack"));
+    EXPECT_EQ(added, expectedAdded);
+}
+
 // A rename whose statement was written into a transaction that is then lost (failingAlready =
 // false), or made while saves already fail: either way every read shows it, edits made after it
 // win, and the first good save stores it once.
