@@ -141,5 +141,5 @@ void BM_AppStartToFirstFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AppStartToFirstFrame)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AppStartToFirstFrame)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif

@@ -449,6 +449,7 @@ void RecordContext::save()
         }
         m_transactionLog.clear();
         m_bulkLog.clear();
+        m_bulkCache.reset();
         forgetReleased();
     } catch (const StoreError& error) {
         noteSaveResult(&error);
@@ -666,6 +667,11 @@ std::int64_t RecordContext::updateRecords(const EntityDescription& entity, const
     } catch (const StoreError&) {
         return updateInMemory(entity, predicate, columns);
     }
+    // A rename rewrites rows all over the table and their entries in the index of change times;
+    // with the store's small cache those pages would be written out and read back again and again
+    // before the save commits. Wider until then.
+    if (!m_bulkCache)
+        m_bulkCache.reset(new CacheWidening(widenCache(kBulkCacheKibibytes)));
     try {
         // Committed with the rest by the next save.
         SqliteTransaction transaction = SqliteTransaction::continuing(m_db);

@@ -193,6 +193,9 @@ private:
         std::vector<std::int64_t> rowIds;
     };
     std::vector<BulkUpdate> m_bulkLog;
+    // The wider cache of updateAll statements waiting for the save that commits them.
+    static constexpr std::int64_t kBulkCacheKibibytes = 16 * 1024;
+    std::unique_ptr<CacheWidening> m_bulkCache;
     std::vector<BulkUpdate> m_lostBulk;
     quint64 m_bulkMask = 0;
     quint64 m_announcedBulkMask = 0;
