@@ -6,8 +6,6 @@
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
 #include "Models/MonthlyBudget.h"
-#include "Utilities/TransactionValues.h"
-#include "Utilities/TransferValues.h"
 #include "Platform/DateInterval.h"
 #include "Platform/RecordStore/LiveQuery.h"
 #include "Platform/RecordStore/LiveRows.h"
@@ -16,6 +14,8 @@
 #include "Utilities/FinancePeriodSummary.h"
 #include "Utilities/HomeFigures.h"
 #include "Utilities/MoneyTotal.h"
+#include "Utilities/TransactionValues.h"
+#include "Utilities/TransferValues.h"
 
 #include <QString>
 #include <QTimer>
