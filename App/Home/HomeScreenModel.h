@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/Home/SyncStatusLine.h"
-#include "App/Runtime/PeriodicSync.h"
+#include "App/ScreenKit/PeriodicSync.h"
 #include "App/ScreenKit/ScreenModel.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
