@@ -41,6 +41,7 @@ class HomeScreenModel : public ScreenModel {
 
     Q_PROPERTY(QString title READ title NOTIFY accountStateChanged)
     Q_PROPERTY(bool showsAccounts READ showsAccounts NOTIFY accountStateChanged)
+    // The accounts entry only while the server keeps accounts.
     Q_PROPERTY(FeatureEntryListModel* featureEntries READ featureEntryModel CONSTANT)
 
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY figuresChanged)
@@ -48,6 +49,7 @@ class HomeScreenModel : public ScreenModel {
     Q_PROPERTY(QString missingRateWarning READ missingRateWarning NOTIFY figuresChanged)
     Q_PROPERTY(QString incomeText READ incomeText NOTIFY figuresChanged)
     Q_PROPERTY(QString expenseText READ expenseText NOTIFY figuresChanged)
+    // The `recentCount` newest operations, newest first.
     Q_PROPERTY(RecentTransactionListModel* recentTransactions READ recentTransactionModel CONSTANT)
     // The categories spent above their limit this month: the budgets entry's badge, none at 0.
     Q_PROPERTY(int overspentCount READ overspentCount NOTIFY figuresChanged)
@@ -72,14 +74,12 @@ public:
     QString title() const { return navigationTitle(account()); }
     bool showsAccounts() const { return showsAccountsEntry(account()); }
     FeatureEntryListModel* featureEntryModel() { return &m_featureEntries; }
-    const std::vector<FeatureEntryListModel::Entry>& featureEntries() const { return m_featureEntries.entries(); }
 
     const QString& balanceText() const { return m_balanceText; }
     const QString& missingRateWarning() const { return m_missingRateWarning; }
     const QString& incomeText() const { return m_incomeText; }
     const QString& expenseText() const { return m_expenseText; }
     RecentTransactionListModel* recentTransactionModel() { return &m_recent; }
-    const std::vector<RecentTransactionListModel::Row>& recentTransactions() const { return m_recent.rows(); }
     int overspentCount() const { return m_overspentCount; }
 
     const MoneyTotal& total() const { return m_figures.total(); }
