@@ -10,6 +10,9 @@ enum class AppTheme { system, light, dark };
 
 namespace AppThemes {
 
+// The preference that holds the chosen theme's raw value.
+inline const QString preferenceKey = QStringLiteral("appTheme");
+
 inline constexpr std::array<AppTheme, 3> allCases{AppTheme::system, AppTheme::light, AppTheme::dark};
 
 QString rawValue(AppTheme theme);

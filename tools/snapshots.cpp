@@ -28,6 +28,7 @@
 #include "Platform/Preferences.h"
 #include "Platform/Sqlite.h"
 #include "Platform/Translations.h"
+#include "Shared/AppTheme.h"
 #include "Shared/LedgerSelection.h"
 #include "Shared/ServerSync/Account/KeychainStore.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
@@ -516,7 +517,7 @@ int main(int argc, char** argv)
     // Every shot in both modes and on both faces; `prefix` names the set.
     const auto render = [&](const QString& prefix, const std::vector<Shot>& shots) -> bool {
     for (const char* theme : {"light", "dark"}) {
-        preferences.setString(TalliskWatchApp::appThemeKey, QString::fromLatin1(theme));
+        preferences.setString(AppThemes::preferenceKey, QString::fromLatin1(theme));
         for (const ScreenShape& shape : kShapes) {
             QQmlApplicationEngine engine;
             AppSetup::prepareEngine(engine);

@@ -1,18 +1,10 @@
 #include "App/Accounts/BalanceRowListModel.h"
 
-void BalanceRowListModel::setRows(std::vector<Row> rows)
-{
-    if (rows == m_rows)
-        return;
-    const bool sameRows = rows.size() == m_rows.size();
-    replaceRows(sameRows, [&] { m_rows = std::move(rows); });
-}
+void BalanceRowListModel::setRows(std::vector<Row> rows) { replaceRows(m_rows, std::move(rows)); }
 
-QVariant BalanceRowListModel::data(const QModelIndex& index, int role) const
+QVariant BalanceRowListModel::rowData(int index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row& row = m_rows[std::size_t(index.row())];
+    const Row& row = m_rows[std::size_t(index)];
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: return row.title;

@@ -32,8 +32,10 @@ public:
     const std::vector<Row>& rows() const { return m_rows; }
     int count() const override { return int(m_rows.size()); }
 
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant rowData(int row, int role) const override;
 
 private:
     std::vector<Row> m_rows;

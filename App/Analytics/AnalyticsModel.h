@@ -3,10 +3,10 @@
 #include "App/Analytics/SpendingListModel.h"
 #include "App/Analytics/WatchAnalyticsPeriod.h"
 #include "App/ScreenKit/ScreenModel.h"
-#include "Utilities/SpendingValues.h"
 #include "Platform/RecordStore/LiveRows.h"
 #include "Utilities/CategorySpending.h"
 #include "Utilities/FinancePeriodSummary.h"
+#include "Utilities/SpendingValues.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,18 +1,10 @@
 #include "App/Analytics/SpendingListModel.h"
 
-void SpendingListModel::setEntries(std::vector<Entry> entries)
-{
-    if (entries == m_entries)
-        return;
-    const bool sameRows = entries.size() == m_entries.size();
-    replaceRows(sameRows, [&] { m_entries = std::move(entries); });
-}
+void SpendingListModel::setEntries(std::vector<Entry> entries) { replaceRows(m_entries, std::move(entries)); }
 
-QVariant SpendingListModel::data(const QModelIndex& index, int role) const
+QVariant SpendingListModel::rowData(int row, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Entry& entry = m_entries[std::size_t(index.row())];
+    const Entry& entry = m_entries[std::size_t(row)];
     switch (role) {
     case Qt::DisplayRole:
     case LabelRole: return entry.label;

@@ -29,8 +29,10 @@ public:
     const std::vector<Entry>& entries() const { return m_entries; }
     int count() const override { return int(m_entries.size()); }
 
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant rowData(int row, int role) const override;
 
 private:
     std::vector<Entry> m_entries;

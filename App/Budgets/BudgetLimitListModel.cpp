@@ -1,21 +1,13 @@
 #include "App/Budgets/BudgetLimitListModel.h"
 
-#include <algorithm>
-
 void BudgetLimitListModel::setFields(std::vector<Field> fields)
 {
-    if (fields == m_fields)
-        return;
-    const bool sameCategories = std::equal(fields.begin(), fields.end(), m_fields.begin(), m_fields.end(),
-                                           [](const Field& a, const Field& b) { return a.name == b.name; });
-    replaceRows(sameCategories, [&] { m_fields = std::move(fields); });
+    replaceRows(m_fields, std::move(fields), [](const Field& a, const Field& b) { return a.name == b.name; });
 }
 
-QVariant BudgetLimitListModel::data(const QModelIndex& index, int role) const
+QVariant BudgetLimitListModel::rowData(int row, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Field& field = m_fields[std::size_t(index.row())];
+    const Field& field = m_fields[std::size_t(row)];
     switch (role) {
     case Qt::DisplayRole:
     case NameRole: return field.name;

@@ -33,8 +33,10 @@ public:
     const std::vector<Field>& fields() const { return m_fields; }
     int count() const override { return int(m_fields.size()); }
 
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant rowData(int row, int role) const override;
 
 private:
     std::vector<Field> m_fields;

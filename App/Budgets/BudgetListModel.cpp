@@ -1,23 +1,15 @@
 #include "App/Budgets/BudgetListModel.h"
 
-#include <algorithm>
-
 void BudgetListModel::setRows(std::vector<Row> rows)
 {
-    if (rows == m_rows)
-        return;
-    const bool sameBudgets = std::equal(rows.begin(), rows.end(), m_rows.begin(), m_rows.end(),
-                                        [](const Row& a, const Row& b) { return a.id == b.id; });
-    replaceRows(sameBudgets, [&] { m_rows = std::move(rows); });
+    replaceRows(m_rows, std::move(rows), [](const Row& a, const Row& b) { return a.id == b.id; });
 }
 
 QString BudgetListModel::title(const Row& row) { return row.emoji.isEmpty() ? row.name : row.emoji + u' ' + row.name; }
 
-QVariant BudgetListModel::data(const QModelIndex& index, int role) const
+QVariant BudgetListModel::rowData(int index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row& row = m_rows[std::size_t(index.row())];
+    const Row& row = m_rows[std::size_t(index)];
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: return title(row);

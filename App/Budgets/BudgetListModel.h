@@ -36,8 +36,10 @@ public:
     // The row's line: the emoji, a space and the name, or the name alone.
     static QString title(const Row& row);
 
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant rowData(int row, int role) const override;
 
 private:
     std::vector<Row> m_rows;

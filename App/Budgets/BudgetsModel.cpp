@@ -1,8 +1,8 @@
 #include "App/Budgets/BudgetsModel.h"
 
 #include "Models/FinanceCategory.h"
-#include "Utilities/BudgetUsage.h"
 #include "Platform/Calendar.h"
+#include "Utilities/BudgetUsage.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/FinanceMonth.h"

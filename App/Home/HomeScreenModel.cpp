@@ -6,8 +6,8 @@
 #include "Models/FinanceCategory.h"
 #include "Models/MonthlyBudget.h"
 #include "Models/SyncRecord.h"
-#include "Shared/ServerSync/Account/ServerAccountStore.h"
 #include "Platform/Calendar.h"
+#include "Shared/ServerSync/Account/ServerAccountStore.h"
 #include "Utilities/CurrencyFormatting.h"
 #include "Utilities/FinanceCalculations.h"
 #include "Utilities/FinanceMonth.h"
@@ -15,7 +15,6 @@
 #include "Views/Components/PaletteColors.h"
 
 #include <QCoreApplication>
-#include <QVariantMap>
 
 namespace {
 
@@ -52,6 +51,8 @@ HomeScreenModel::HomeScreenModel(QObject* parent)
       // The newest few straight from the date index.
       m_newest(queries().fetch(FetchDescriptor<FinanceTransaction>{{}, {SortKey{"date", false}}, recentCount})),
       m_budgets(queries().fetch<MonthlyBudget>()),
+      m_recent(this),
+      m_featureEntries(this),
       m_periodicSync([this]() -> QCoro::Task<> {
           // Evaluated when each run starts: the store and client of that moment.
           if (account() && store())
@@ -65,9 +66,13 @@ HomeScreenModel::HomeScreenModel(QObject* parent)
     // This month's tiles and limits move to the next month at local midnight and with the zone.
     connect(&CalendarWatch::shared(), &CalendarWatch::changed, this, &HomeScreenModel::recomputeLater);
     connect(&m_syncWatch, &SyncStateWatch::changed, this, &HomeScreenModel::syncStateLater);
-    connect(this, &ScreenModel::accountStateChanged, this, [this] { m_syncWatch.setClient(account()); });
+    connect(this, &ScreenModel::accountStateChanged, this, [this] {
+        m_syncWatch.setClient(account());
+        updateFeatureEntries();
+    });
     m_syncAgeTimer.setInterval(std::chrono::minutes(1));
     connect(&m_syncAgeTimer, &QTimer::timeout, this, &HomeScreenModel::syncStateLater);
+    updateFeatureEntries();
     refresh();
 }
 
@@ -133,19 +138,17 @@ void HomeScreenModel::recomputeSyncState()
     Q_EMIT syncStateChanged();
 }
 
-QVariantList HomeScreenModel::featureEntries() const
+void HomeScreenModel::updateFeatureEntries()
 {
     const bool accounts = showsAccounts();
-    QVariantList entries;
+    std::vector<FeatureEntryListModel::Entry> entries;
     for (const FeatureEntry& entry : kFeatureEntries) {
         if (entry.needsAccounts && !accounts)
             continue;
-        entries.append(QVariantMap{{QStringLiteral("text"), QCoreApplication::translate("HomeScreenModel", entry.text)},
-                                   {QStringLiteral("symbol"), QString::fromLatin1(entry.symbol)},
-                                   {QStringLiteral("screen"), QString::fromLatin1(entry.screen)},
-                                   {QStringLiteral("objectName"), QString::fromLatin1(entry.objectName)}});
+        entries.push_back({QCoreApplication::translate("HomeScreenModel", entry.text), QString::fromLatin1(entry.symbol),
+                           QString::fromLatin1(entry.screen), QString::fromLatin1(entry.objectName)});
     }
-    return entries;
+    m_featureEntries.setEntries(std::move(entries));
 }
 
 void HomeScreenModel::transactionsChanged(const LiveRows<TransactionValues>& rows)
@@ -195,19 +198,17 @@ void HomeScreenModel::recompute()
     if (m_syncStateDue)
         recomputeSyncState();
 
-    m_recent.clear();
+    std::vector<RecentTransactionListModel::Row> recent;
     if (m_newest) {
         for (const auto& record : m_newest->results()) {
             const FinanceTransaction& transaction = *record;
-            m_recent.append(QVariantMap{{QStringLiteral("categoryName"), FinanceCategory::shownNameOf(transaction.categoryName())},
-                                        {QStringLiteral("systemName"), transaction.categoryIcon()},
-                                        {QStringLiteral("emoji"), transaction.categoryEmoji()},
-                                        {QStringLiteral("tint"), PaletteColors::token(transactionTint(transaction))},
-                                        {QStringLiteral("amountText"), signedAmount(transaction, context)},
-                                        {QStringLiteral("isIncome"), transaction.kindRawValue() == QLatin1String("income")},
-                                        {QStringLiteral("unsent"), m_unsent.isUnsent(transaction.syncUpdatedAt())}});
+            recent.push_back({FinanceCategory::shownNameOf(transaction.categoryName()), transaction.categoryIcon(),
+                              transaction.categoryEmoji(), PaletteColors::token(transactionTint(transaction)),
+                              signedAmount(transaction, context), transaction.kindRawValue() == QLatin1String("income"),
+                              m_unsent.isUnsent(transaction.syncUpdatedAt())});
         }
     }
+    m_recent.setRows(std::move(recent));
     Q_EMIT figuresChanged();
 }
 

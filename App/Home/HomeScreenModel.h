@@ -1,13 +1,13 @@
 #pragma once
 
+#include "App/Home/FeatureEntryListModel.h"
+#include "App/Home/RecentTransactionListModel.h"
 #include "App/Home/SyncStatusLine.h"
-#include "App/Runtime/PeriodicSync.h"
+#include "App/ScreenKit/PeriodicSync.h"
 #include "App/ScreenKit/ScreenModel.h"
 #include "Models/FinanceTransaction.h"
 #include "Models/FinanceTransfer.h"
 #include "Models/MonthlyBudget.h"
-#include "Utilities/TransactionValues.h"
-#include "Utilities/TransferValues.h"
 #include "Platform/DateInterval.h"
 #include "Platform/RecordStore/LiveQuery.h"
 #include "Platform/RecordStore/LiveRows.h"
@@ -16,14 +16,16 @@
 #include "Utilities/FinancePeriodSummary.h"
 #include "Utilities/HomeFigures.h"
 #include "Utilities/MoneyTotal.h"
+#include "Utilities/TransactionValues.h"
+#include "Utilities/TransferValues.h"
 
 #include <QString>
 #include <QTimer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <set>
+#include <vector>
 
 // The home screen's state and figures: the total balance, this month's income and expense, the
 // missing-rate warning, the feature entries, the four newest operations and the title. The figures
@@ -39,17 +41,16 @@ class HomeScreenModel : public ScreenModel {
 
     Q_PROPERTY(QString title READ title NOTIFY accountStateChanged)
     Q_PROPERTY(bool showsAccounts READ showsAccounts NOTIFY accountStateChanged)
-    // Maps with "text", "symbol", "screen" (the QML file's name) and "objectName".
-    Q_PROPERTY(QVariantList featureEntries READ featureEntries NOTIFY accountStateChanged)
+    // The accounts entry only while the server keeps accounts.
+    Q_PROPERTY(FeatureEntryListModel* featureEntries READ featureEntryModel CONSTANT)
 
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY figuresChanged)
     // Empty when every currency could be converted.
     Q_PROPERTY(QString missingRateWarning READ missingRateWarning NOTIFY figuresChanged)
     Q_PROPERTY(QString incomeText READ incomeText NOTIFY figuresChanged)
     Q_PROPERTY(QString expenseText READ expenseText NOTIFY figuresChanged)
-    // Maps with "categoryName", "systemName", "emoji", "tint" (a PaletteColors token), "amountText", "isIncome",
-    // "unsent" (changed here and not yet accepted by the server).
-    Q_PROPERTY(QVariantList recentTransactions READ recentTransactions NOTIFY figuresChanged)
+    // The `recentCount` newest operations, newest first.
+    Q_PROPERTY(RecentTransactionListModel* recentTransactions READ recentTransactionModel CONSTANT)
     // The categories spent above their limit this month: the budgets entry's badge, none at 0.
     Q_PROPERTY(int overspentCount READ overspentCount NOTIFY figuresChanged)
 
@@ -72,13 +73,13 @@ public:
 
     QString title() const { return navigationTitle(account()); }
     bool showsAccounts() const { return showsAccountsEntry(account()); }
-    QVariantList featureEntries() const;
+    FeatureEntryListModel* featureEntryModel() { return &m_featureEntries; }
 
     const QString& balanceText() const { return m_balanceText; }
     const QString& missingRateWarning() const { return m_missingRateWarning; }
     const QString& incomeText() const { return m_incomeText; }
     const QString& expenseText() const { return m_expenseText; }
-    const QVariantList& recentTransactions() const { return m_recent; }
+    RecentTransactionListModel* recentTransactionModel() { return &m_recent; }
     int overspentCount() const { return m_overspentCount; }
 
     const MoneyTotal& total() const { return m_figures.total(); }
@@ -112,6 +113,7 @@ private:
     void recomputeLater();
     void syncStateLater();
     void recomputeSyncState();
+    void updateFeatureEntries();
 
     ScreenQueries::Handle<LiveRows<TransactionValues>> m_transactions;
     ScreenQueries::Handle<LiveRows<TransferValues>> m_transfers;
@@ -128,9 +130,10 @@ private:
     QString m_missingRateWarning;
     QString m_incomeText;
     QString m_expenseText;
-    QVariantList m_recent;
+    RecentTransactionListModel m_recent;
     int m_overspentCount = 0;
 
+    FeatureEntryListModel m_featureEntries;
     PeriodicSync m_periodicSync;
 
     SyncStateWatch m_syncWatch;

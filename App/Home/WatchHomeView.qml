@@ -196,20 +196,24 @@ WatchScrollPage {
         Repeater {
             model: home.featureEntries
             delegate: NavigationEntry {
-                required property var modelData
-                objectName: modelData.objectName
+                id: entry
+                required property string title
+                required property string symbol
+                required property string screen
+                required property string entryName
+                objectName: entry.entryName
                 width: entries.width
-                text: modelData.text
-                systemName: modelData.symbol
-                badgeCount: modelData.screen === "WatchBudgetsView" ? home.overspentCount : 0
-                onClicked: page.navigation.push(Qt.resolvedUrl(modelData.screen + ".qml"), {})
+                text: entry.title
+                systemName: entry.symbol
+                badgeCount: entry.screen === "WatchBudgetsView" ? home.overspentCount : 0
+                onClicked: page.navigation.push(Qt.resolvedUrl(entry.screen + ".qml"), {})
             }
         }
     }
 
     WatchText {
         objectName: "recentHeading"
-        visible: home.recentTransactions.length > 0
+        visible: home.recentTransactions.count > 0
         text: qsTr("Последние")
         textStyle: "headline"
     }
@@ -218,42 +222,48 @@ WatchScrollPage {
         model: home.recentTransactions
         delegate: Row {
             id: recentRow
-            required property var modelData
+            required property string categoryName
+            required property string systemName
+            required property string emoji
+            required property string tint
+            required property string amountText
+            required property bool isIncome
+            required property bool unsent
             objectName: "recentRow"
             width: page.rowWidth
             spacing: Dims.rowSpacing
 
             CategoryIconView {
                 anchors.verticalCenter: parent.verticalCenter
-                systemName: recentRow.modelData.systemName
-                emoji: recentRow.modelData.emoji
-                tint: Theme.resolve(recentRow.modelData.tint)
-                size: recentRow.modelData.emoji !== "" ? Dims.badgeEmoji : Dims.badgeSymbol
+                systemName: recentRow.systemName
+                emoji: recentRow.emoji
+                tint: Theme.resolve(recentRow.tint)
+                size: recentRow.emoji !== "" ? Dims.badgeEmoji : Dims.badgeSymbol
                 containerSize: Dims.badgeContainer
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: recentRow.width - Dims.badgeContainer - recentRow.spacing
-                       - (recentRow.modelData.unsent === true ? Dims.unsentMark + recentRow.spacing : 0)
+                       - (recentRow.unsent ? Dims.unsentMark + recentRow.spacing : 0)
                 spacing: Dims.rowTextSpacing
                 WatchText {
                     objectName: "recentName"
                     width: parent.width
-                    text: recentRow.modelData.categoryName
+                    text: recentRow.categoryName
                     textStyle: "caption"
                 }
                 MoneyText {
                     objectName: "recentAmount"
                     width: parent.width
-                    amount: recentRow.modelData.amountText
+                    amount: recentRow.amountText
                     textStyle: "caption2"
                     font.weight: Font.DemiBold
-                    color: recentRow.modelData.isIncome ? Theme.incomeText : Theme.secondaryText
+                    color: recentRow.isIncome ? Theme.incomeText : Theme.secondaryText
                 }
             }
             // Made only for a row that has one: the first frame pays nothing for rows without.
             Repeater {
-                model: recentRow.modelData.unsent === true ? 1 : 0
+                model: recentRow.unsent ? 1 : 0
                 delegate: SymbolIcon {
                     objectName: "unsentMark"
                     y: (recentRow.height - height) / 2

@@ -10,7 +10,7 @@ TalliskWatchApp::TalliskWatchApp(Preferences& preferences, ServerAccountStore& a
     m_scope.setDefaultValue(QString());
     m_scope.setKey(LedgerSelection::scopeKey);
     m_appTheme.setDefaultValue(AppThemes::rawValue(AppTheme::system));
-    m_appTheme.setKey(appThemeKey);
+    m_appTheme.setKey(AppThemes::preferenceKey);
     updateDark();
     connect(&m_scope, &PreferenceValue::valueChanged, this, &TalliskWatchApp::ledgerScopeChanged);
     connect(&m_appTheme, &PreferenceValue::valueChanged, this, [this] {

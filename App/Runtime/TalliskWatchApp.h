@@ -28,8 +28,6 @@ class TalliskWatchApp : public QObject {
     Q_PROPERTY(ServerAccountStore* account READ account CONSTANT)
 
 public:
-    static inline const QString appThemeKey = QStringLiteral("appTheme");
-
     TalliskWatchApp(Preferences& preferences, ServerAccountStore& account, QObject* parent = nullptr);
     ~TalliskWatchApp() override;
 

@@ -1,27 +1,10 @@
 #include "App/ScreenKit/ChoiceListModel.h"
 
-void ChoiceListModel::setChoices(std::vector<Choice> choices)
-{
-    if (choices == m_choices)
-        return;
-    if (choices.size() == m_choices.size()) {
-        m_choices = std::move(choices);
-        Q_EMIT dataChanged(index(0), index(count() - 1), {Qt::DisplayRole, NameRole, EmojiRole, SymbolRole, TintRole, KeyRole});
-        return;
-    }
-    beginResetModel();
-    m_choices = std::move(choices);
-    endResetModel();
-    Q_EMIT countChanged();
-}
+void ChoiceListModel::setChoices(std::vector<Choice> choices) { replaceRows(m_choices, std::move(choices)); }
 
-int ChoiceListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant ChoiceListModel::data(const QModelIndex& index, int role) const
+QVariant ChoiceListModel::rowData(int row, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Choice& choice = m_choices[std::size_t(index.row())];
+    const Choice& choice = m_choices[std::size_t(row)];
     switch (role) {
     case Qt::DisplayRole: return choice.label;
     case NameRole: return choice.name.isEmpty() ? choice.label : choice.name;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "App/ScreenKit/RowListModel.h"
+
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,10 +11,9 @@
 // reads as `modelData`), and behind it the key the screen model chooses by ("key"). A category's option also
 // carries its badge: its bare name ("name"), "emoji", "symbol" and colour token ("tint"). Setting
 // equal options again changes nothing; options of the same number change in place.
-class ChoiceListModel : public QAbstractListModel {
+class ChoiceListModel : public RowListModel {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     struct Choice {
         QString key;
@@ -26,18 +26,16 @@ public:
     };
     enum Role { NameRole = Qt::UserRole + 1, EmojiRole, SymbolRole, TintRole, KeyRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
     void setChoices(std::vector<Choice> choices);
     const std::vector<Choice>& choices() const { return m_choices; }
-    int count() const { return int(m_choices.size()); }
+    int count() const override { return int(m_choices.size()); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-Q_SIGNALS:
-    void countChanged();
+protected:
+    QVariant rowData(int row, int role) const override;
 
 private:
     std::vector<Choice> m_choices;

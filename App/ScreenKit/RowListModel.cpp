@@ -1,5 +1,12 @@
 #include "App/ScreenKit/RowListModel.h"
 
+QVariant RowListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    return rowData(index.row(), role);
+}
+
 void RowListModel::replaceRows(bool sameRows, const std::function<void()>& assign)
 {
     if (sameRows) {

@@ -2,9 +2,9 @@
 
 #include "App/ScreenKit/Keypad.h"
 #include "App/ScreenKit/ScreenModel.h"
+#include "Platform/RecordStore/LiveRows.h"
 #include "Utilities/TransactionValues.h"
 #include "Utilities/TransferValues.h"
-#include "Platform/RecordStore/LiveRows.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>

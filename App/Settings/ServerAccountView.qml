@@ -15,47 +15,6 @@ WatchScrollPage {
     spacing: Dims.formSpacing
     busy: account.busy
 
-    // Brings an item that took the keyboard focus into view.
-    function reveal(item: Item) {
-        const view = page.flickable
-        const top = item.mapToItem(view.contentItem, 0, 0).y
-        const bottom = top + item.height
-        const most = Math.max(0, view.contentHeight - view.height)
-        if (top < view.contentY + Dims.pageInsetTop)
-            view.contentY = Math.max(0, top - Dims.pageInsetTop)
-        else if (bottom > view.contentY + view.height - Dims.pageInsetBottom)
-            view.contentY = Math.min(most, bottom - view.height + Dims.pageInsetBottom)
-    }
-
-    // Brings an item to the middle of the face, where the round one is widest.
-    function centre(item: Item) {
-        const view = page.flickable
-        const top = item.mapToItem(view.contentItem, 0, 0).y
-        const middle = view.mapFromItem(null, 0, page.Window.height / 2).y
-        const most = Math.max(0, view.contentHeight - view.height)
-        view.contentY = Math.min(most, Math.max(0, top + item.height / 2 - middle))
-    }
-
-    // An item kept in the middle while the page's layout settles around it, until a finger scrolls.
-    property Item pinned: null
-    function pin(item: Item) {
-        page.pinned = item
-        centring.restart()
-    }
-    Timer {
-        id: centring
-        interval: 0
-        onTriggered: if (page.pinned) page.centre(page.pinned)
-    }
-    Connections {
-        target: page.flickable
-        function onContentHeightChanged() {
-            if (page.pinned)
-                centring.restart()
-        }
-        function onMovementStarted() { page.pinned = null }
-    }
-
     ServerAccountModel {
         id: account
         environment: page.environment
@@ -93,13 +52,7 @@ WatchScrollPage {
         textStyle: "footnote"
         color: Theme.errorText
         lines: 4
-        onVisibleChanged: {
-            if (visible)
-                page.pin(serverError)
-            else if (page.pinned === serverError)
-                page.pinned = null
-        }
-        onHeightChanged: if (page.pinned === serverError) centring.restart()
+        onVisibleChanged: if (visible) page.revealInMiddle(serverError)
     }
 
     WatchButton {

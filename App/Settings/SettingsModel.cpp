@@ -1,6 +1,5 @@
 #include "App/Settings/SettingsModel.h"
 
-#include "App/Runtime/TalliskWatchApp.h"
 #include "App/ScreenKit/CurrencyContextProvider.h"
 #include "Platform/Preferences.h"
 #include "Shared/AppTheme.h"
@@ -18,7 +17,7 @@ SettingsModel::SettingsModel(Preferences& preferences, QObject* parent)
     m_currencyCode.setDefaultValue(CurrencyContextProvider::defaultCurrencyCode);
     m_currencyCode.setKey(CurrencyContextProvider::currencyCodeKey);
     m_appTheme.setDefaultValue(AppThemes::rawValue(AppTheme::system));
-    m_appTheme.setKey(TalliskWatchApp::appThemeKey);
+    m_appTheme.setKey(AppThemes::preferenceKey);
     connect(&m_appTheme, &PreferenceValue::valueChanged, this, &SettingsModel::appThemeChanged);
     connect(this, &ScreenModel::contextChanged, this, &SettingsModel::currencyChanged);
     connect(this, &SettingsModel::currencyChanged, this, &SettingsModel::updateCurrencyChoices);

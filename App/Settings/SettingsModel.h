@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Platform/AppVersion.h"
-
 #include "App/ScreenKit/ChoiceListModel.h"
 #include "App/ScreenKit/PreferenceValue.h"
 #include "App/ScreenKit/ScreenModel.h"
 #include "Models/SyncRecord.h"
+#include "Platform/AppVersion.h"
 #include "Platform/RecordStore/LiveQuery.h"
 
 #include <QString>

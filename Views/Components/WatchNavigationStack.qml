@@ -4,7 +4,7 @@ import TalliskWatch.Components
 
 // The push/pop stack of screens with its header, and the host of one sheet at a time. Every page
 // it shows gets the shared `environment` and itself as `navigation`.
-FocusScope {
+PageNavigation {
     id: stack
 
     property PageEnvironment environment
@@ -13,8 +13,8 @@ FocusScope {
     property var initialProperties: ({})
     // When set, the root page shows this button in the header's leading place (a sheet's cancel).
     property string cancelText: ""
-    // The WatchNavigationStack that presented this one as a sheet (untyped: a stack of the same type).
-    property var presenter: null
+    // The stack that presented this one as a sheet.
+    property PageNavigation presenter: null
 
     readonly property int depth: view.depth
     readonly property WatchPage currentPage: view.currentItem as WatchPage

@@ -6,9 +6,8 @@ FocusScope {
     property string title
     // What every screen below the root shares: the store, the currency context and the sync client.
     property PageEnvironment environment
-    // The WatchNavigationStack that shows this page: push(), pop(), presentSheet(), dismiss(). Untyped
-    // because the stack's own type refers to this one.
-    property var navigation
+    // The stack that shows this page: push(), pop(), presentSheet(), dismiss().
+    property PageNavigation navigation
     // False: the page takes the whole screen and the header stands aside.
     property bool showsHeader: true
     // A button in the header's trailing place (the toolbar's confirmation position): its symbol, the

@@ -14,6 +14,57 @@ WatchPage {
     readonly property alias flickable: flick
     // The width of a row of the column.
     readonly property real rowWidth: column.width
+    // The item `revealInMiddle` keeps in the middle; none once a finger scrolls or it is hidden.
+    property Item middleItem: null
+
+    // Brings an item into view, scrolling no further than it takes: one that took the keyboard focus.
+    function reveal(item: Item) {
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        const bottom = top + item.height
+        const most = Math.max(0, flick.contentHeight - flick.height)
+        if (top < flick.contentY + Dims.pageInsetTop)
+            flick.contentY = Math.max(0, top - Dims.pageInsetTop)
+        else if (bottom > flick.contentY + flick.height - Dims.pageInsetBottom)
+            flick.contentY = Math.min(most, bottom - flick.height + Dims.pageInsetBottom)
+    }
+
+    // Brings an item to the middle of the face, where the round one is widest, and keeps it there
+    // while the page's layout settles around it: one the user must read now, such as a reason under
+    // the field it is about.
+    function revealInMiddle(item: Item) {
+        page.middleItem = item
+        centring.restart()
+    }
+
+    Timer {
+        id: centring
+        interval: 0
+        onTriggered: {
+            const item = page.middleItem
+            if (!item)
+                return
+            const top = item.mapToItem(flick.contentItem, 0, 0).y
+            const middle = flick.mapFromItem(null, 0, page.Window.height / 2).y
+            const most = Math.max(0, flick.contentHeight - flick.height)
+            flick.contentY = Math.min(most, Math.max(0, top + item.height / 2 - middle))
+        }
+    }
+    Connections {
+        target: flick
+        function onContentHeightChanged() {
+            if (page.middleItem)
+                centring.restart()
+        }
+        function onMovementStarted() { page.middleItem = null }
+    }
+    Connections {
+        target: page.middleItem
+        function onHeightChanged() { centring.restart() }
+        function onVisibleChanged() {
+            if (page.middleItem && !page.middleItem.visible)
+                page.middleItem = null
+        }
+    }
 
     Basic.ScrollIndicator {
         id: indicator

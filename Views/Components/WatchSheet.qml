@@ -7,7 +7,7 @@ Rectangle {
     id: sheet
 
     property PageEnvironment environment
-    property Item presenter
+    property PageNavigation presenter
     property var page
     property var pageProperties: ({})
 

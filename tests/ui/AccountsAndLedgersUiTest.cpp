@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         AppWindowTest::SetUp();
-        Preferences::standard().setString(TalliskWatchApp::appThemeKey, QStringLiteral("light"));
+        Preferences::standard().setString(AppThemes::preferenceKey, QStringLiteral("light"));
     }
     void TearDown() override
     {

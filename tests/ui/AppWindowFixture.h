@@ -7,6 +7,7 @@
 #include "Platform/DeviceLocale.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
+#include "Shared/AppTheme.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
 #include "Shared/TalliskModelContainer.h"
 #include "tests/support/QtPrinters.h"

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(Translations::use(QStringLiteral("en")));
         HttpClient::setOfflineForTesting(true);
         Clock::setNowForTesting(Instants::fromMillis(QDateTime(QDate(2024, 5, 17), QTime(12, 0), kZone).toMSecsSinceEpoch()));
-        Preferences::standard().setString(TalliskWatchApp::appThemeKey, QStringLiteral("light"));
+        Preferences::standard().setString(AppThemes::preferenceKey, QStringLiteral("light"));
         if (signedIn())
             signIn();
         fillLedger();

@@ -95,17 +95,17 @@ TEST_F(HomeScreenUi, TheThemePreferenceForcesTheSchemeOrFollowsTheDevice)
     show();
     const QColor darkBackground = window->color();
 
-    Preferences::standard().setString(TalliskWatchApp::appThemeKey, QStringLiteral("light"));
+    Preferences::standard().setString(AppThemes::preferenceKey, QStringLiteral("light"));
     EXPECT_TRUE(waitFor([&] { return window->color() != darkBackground; }));
     const QColor lightBackground = window->color();
     EXPECT_GT(lightBackground.lightness(), darkBackground.lightness());
 
     // Only the exact raw values count.
-    Preferences::standard().setString(TalliskWatchApp::appThemeKey, QStringLiteral("Light"));
+    Preferences::standard().setString(AppThemes::preferenceKey, QStringLiteral("Light"));
     EXPECT_TRUE(waitFor([&] { return window->color() == darkBackground; }));
     app->setDeviceDark(false);
     EXPECT_TRUE(waitFor([&] { return window->color() == lightBackground; }));
-    Preferences::standard().setString(TalliskWatchApp::appThemeKey, QStringLiteral("dark"));
+    Preferences::standard().setString(AppThemes::preferenceKey, QStringLiteral("dark"));
     EXPECT_TRUE(waitFor([&] { return window->color() == darkBackground; }));
 }
 

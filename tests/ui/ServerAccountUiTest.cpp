@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         AppWindowTest::SetUp();
-        Preferences::standard().setString(TalliskWatchApp::appThemeKey, QStringLiteral("light"));
+        Preferences::standard().setString(AppThemes::preferenceKey, QStringLiteral("light"));
         // Registering adds an account; signing in needs its password.
         const auto signIn = [this](bool registering) {
             return [this, registering](const RecordedRequest& request) {

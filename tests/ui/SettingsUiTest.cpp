@@ -36,7 +36,7 @@ TEST_P(SettingsUi, ACurrencyAndAThemeChosenHereShowEverywhereAtOnce)
     EXPECT_EQ(visibleItem(QStringLiteral("choice2"))->property("text").toString(), QStringLiteral("Тёмная"));
     tap(QStringLiteral("choice2"));
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("themeRowValue")) == QStringLiteral("Тёмная"); }));
-    EXPECT_EQ(Preferences::standard().string(TalliskWatchApp::appThemeKey), QStringLiteral("dark"));
+    EXPECT_EQ(Preferences::standard().string(AppThemes::preferenceKey), QStringLiteral("dark"));
     EXPECT_TRUE(app->dark());
 
     waitForStacks();

@@ -24,7 +24,7 @@ protected:
     {
         AppWindowTest::SetUp();
         Clock::setNowForTesting(Instants::fromMillis(QDateTime(QDate(2024, 5, 17), QTime(12, 0), kZone).toMSecsSinceEpoch()));
-        Preferences::standard().setString(TalliskWatchApp::appThemeKey,
+        Preferences::standard().setString(AppThemes::preferenceKey,
                                           QString::fromLatin1(dark() ? "dark" : "light"));
     }
 

@@ -11,6 +11,10 @@
 #include "Shared/TalliskModelContainer.h"
 #include "tests/support/StoreFixtures.h"
 
+#include <QAbstractItemModel>
+#include <QStringList>
+#include <QVariantList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -64,3 +68,22 @@ protected:
 private:
     std::unique_ptr<ServerAccountStore> m_account;
 };
+
+// What a view reads of a list: the value under the role named `role`, row by row.
+inline QVariantList roleValues(const QAbstractItemModel& model, const char* role)
+{
+    const int key = model.roleNames().key(QByteArray(role), -1);
+    EXPECT_NE(key, -1) << "the list has no role " << role;
+    QVariantList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values.append(model.index(row, 0).data(key));
+    return values;
+}
+
+inline QStringList roleTexts(const QAbstractItemModel& model, const char* role)
+{
+    QStringList texts;
+    for (const QVariant& value : roleValues(model, role))
+        texts.append(value.toString());
+    return texts;
+}

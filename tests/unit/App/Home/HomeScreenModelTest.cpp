@@ -15,6 +15,7 @@
 #include "tests/unit/App/AppTestSupport.h"
 #include "tests/unit/App/Budgets/BudgetTestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -148,7 +149,7 @@ TEST_F(HomeScreenModelTest, AnEmptyStoreShowsZeroAndNoRecentOperations)
     EXPECT_EQ(model.incomeText(), QStringLiteral("0\u00a0₽"));
     EXPECT_EQ(model.expenseText(), QStringLiteral("0\u00a0₽"));
     EXPECT_TRUE(model.missingRateWarning().isEmpty());
-    EXPECT_TRUE(model.recentTransactions().isEmpty());
+    EXPECT_EQ(model.recentTransactionModel()->rowCount(), 0);
 }
 
 TEST_F(HomeScreenModelTest, TheMonthTilesCountFromTheFirstLocalInstantOfTheMonth)
@@ -182,20 +183,18 @@ TEST_F(HomeScreenModelTest, ListsTheFourNewestOperationsNewestFirstWithSignedAmo
     HomeScreenModel model;
     attach(model);
 
-    QStringList names;
-    QStringList amounts;
-    for (const QVariant& row : model.recentTransactions()) {
-        names << row.toMap().value(QStringLiteral("categoryName")).toString();
-        amounts << row.toMap().value(QStringLiteral("amountText")).toString();
-    }
+    const RecentTransactionListModel& recent = *model.recentTransactionModel();
+    const QStringList names = roleTexts(recent, "categoryName");
+    const QStringList amounts = roleTexts(recent, "amountText");
     EXPECT_EQ(names, (QStringList{QStringLiteral("Зарплата"), QStringLiteral("Day 9"), QStringLiteral("Day 8"), QStringLiteral("Day 7")}));
     EXPECT_EQ(amounts, (QStringList{QStringLiteral("+1\u00a0500\u00a0$"), QStringLiteral("\u221219\u00a0₽"),
                                     QStringLiteral("\u221218\u00a0₽"), QStringLiteral("\u221217\u00a0₽")}));
-    const QVariantMap first = model.recentTransactions().front().toMap();
-    EXPECT_TRUE(first.value(QStringLiteral("isIncome")).toBool());
-    EXPECT_EQ(first.value(QStringLiteral("emoji")).toString(), QStringLiteral("💰"));
-    EXPECT_EQ(first.value(QStringLiteral("tint")).toString(), QStringLiteral("green"));
-    EXPECT_FALSE(model.recentTransactions().at(1).toMap().value(QStringLiteral("isIncome")).toBool());
+    const QVariantList incomes = roleValues(recent, "isIncome");
+    ASSERT_EQ(incomes.size(), 4);
+    EXPECT_TRUE(incomes.at(0).toBool());
+    EXPECT_EQ(roleTexts(recent, "emoji").value(0), QStringLiteral("💰"));
+    EXPECT_EQ(roleTexts(recent, "tint").value(0), QStringLiteral("green"));
+    EXPECT_FALSE(incomes.at(1).toBool());
     // The dollar operation has no rate.
     EXPECT_EQ(model.missingRateWarning(), QStringLiteral("нет курса USD→RUB"));
 }
@@ -204,6 +203,7 @@ TEST_F(HomeScreenModelTest, FiguresFollowTheStoreAndTheContextWithoutBeingAskedT
 {
     HomeScreenModel model;
     attach(model);
+    QAbstractItemModelTester tester(model.recentTransactionModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     int announcements = 0;
     QObject::connect(&model, &HomeScreenModel::figuresChanged, [&] { ++announcements; });
 
@@ -214,7 +214,7 @@ TEST_F(HomeScreenModelTest, FiguresFollowTheStoreAndTheContextWithoutBeingAskedT
     EXPECT_EQ(announcements, 1);
     EXPECT_EQ(model.balanceText(), QStringLiteral("-3\u00a0₽"));
     EXPECT_EQ(model.missingRateWarning(), QStringLiteral("нет курса EUR→RUB"));
-    EXPECT_EQ(model.recentTransactions().size(), 2);
+    EXPECT_EQ(model.recentTransactionModel()->rowCount(), 2);
 
     auto rate = std::make_shared<ExchangeRate>(QStringLiteral("rate-1"), Clock::now());
     rate->setFrom(QStringLiteral("EUR"));
@@ -250,9 +250,7 @@ TEST_P(AccountsEntryTest, ShowsOnlyWithASessionAndContractTwoOrLater)
     environment.setAccount(&account(c.signedIn, c.contract));
     model.setEnvironment(&environment);
 
-    QStringList texts;
-    for (const QVariant& entry : model.featureEntries())
-        texts << entry.toMap().value(QStringLiteral("text")).toString();
+    const QStringList texts = roleTexts(*model.featureEntryModel(), "title");
 
     EXPECT_EQ(model.showsAccounts(), c.showsAccounts);
     EXPECT_EQ(texts.contains(QStringLiteral("Счета")), c.showsAccounts);
@@ -273,6 +271,7 @@ TEST_F(HomeScreenModelTest, TheAccountsEntryAppearsWhenACapabilityRefreshRaisesT
     ServerAccountStore& client = account(true, 1);
     environment.setAccount(&client);
     model.setEnvironment(&environment);
+    QAbstractItemModelTester tester(model.featureEntryModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     int announcements = 0;
     QObject::connect(&model, &HomeScreenModel::accountStateChanged, [&] { ++announcements; });
 
@@ -280,6 +279,10 @@ TEST_F(HomeScreenModelTest, TheAccountsEntryAppearsWhenACapabilityRefreshRaisesT
 
     EXPECT_TRUE(model.showsAccounts());
     EXPECT_EQ(announcements, 1);
+    // The list the screen shows gains the entry at once, first.
+    EXPECT_EQ(roleTexts(*model.featureEntryModel(), "title").value(0), QStringLiteral("Счета"));
+    EXPECT_EQ(roleTexts(*model.featureEntryModel(), "entryName").value(0), QStringLiteral("entryAccounts"));
+    EXPECT_EQ(roleTexts(*model.featureEntryModel(), "screen").value(0), QStringLiteral("WatchAccountsView"));
 }
 
 TEST_F(HomeScreenModelTest, TheTitleIsTheSharedBudgetsNameWhileOneIsOpen)

@@ -81,10 +81,10 @@ public:
     {
         finishEventLoopTurn();
         std::map<QString, bool> onHome;
-        for (const QVariant& row : home.recentTransactions()) {
-            const QVariantMap map = row.toMap();
-            onHome[map.value(QStringLiteral("categoryName")).toString()] = map.value(QStringLiteral("unsent")).toBool();
-        }
+        const QStringList homeNames = roleTexts(*home.recentTransactionModel(), "categoryName");
+        const QVariantList homeUnsent = roleValues(*home.recentTransactionModel(), "unsent");
+        for (qsizetype row = 0; row < homeNames.size(); ++row)
+            onHome[homeNames.at(row)] = homeUnsent.value(row).toBool();
         QStringList names;
         for (int row = 0; row < list.rowCount(); ++row) {
             const QString name = list.index(row).data(TransactionListModel::CategoryNameRole).toString();

@@ -7,8 +7,6 @@
 
 namespace {
 
-using Choice = ChoiceListModel::Choice;
-
 TEST(ChoiceListModel, ChangesInPlaceWhenTheNumberStaysAndResetsOtherwise)
 {
     ChoiceListModel model;

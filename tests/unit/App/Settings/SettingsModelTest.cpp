@@ -1,7 +1,7 @@
-#include "App/Runtime/TalliskWatchApp.h"
 #include "App/ScreenKit/CurrencyContextProvider.h"
 #include "App/Settings/SettingsModel.h"
 #include "Platform/Http/HttpClient.h"
+#include "Shared/AppTheme.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/support/SyncTestSupport.h"
 #include "tests/unit/App/AppTestSupport.h"
@@ -149,12 +149,12 @@ TEST_F(SettingsModelTest, ThemesInDeclarationOrderAndTheChoiceIsStoredByItsRawVa
 
     settings->chooseTheme(2);
 
-    EXPECT_EQ(Preferences::standard().string(TalliskWatchApp::appThemeKey), QStringLiteral("dark"));
+    EXPECT_EQ(Preferences::standard().string(AppThemes::preferenceKey), QStringLiteral("dark"));
     EXPECT_EQ(settings->selectedThemeIndex(), 2);
     EXPECT_EQ(settings->themeText(), QStringLiteral("Тёмная"));
 
     // A value written elsewhere shows at once; one that names no theme marks none.
-    Preferences::standard().setString(TalliskWatchApp::appThemeKey, QStringLiteral("Light"));
+    Preferences::standard().setString(AppThemes::preferenceKey, QStringLiteral("Light"));
     EXPECT_EQ(settings->selectedThemeIndex(), -1);
     EXPECT_EQ(settings->themeText(), QStringLiteral("Системная"));
 }

@@ -1,4 +1,4 @@
-#include "App/Runtime/PeriodicSync.h"
+#include "App/ScreenKit/PeriodicSync.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
