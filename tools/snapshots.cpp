@@ -712,6 +712,26 @@ int main(int argc, char** argv)
     if (!render(QString(), signedOutShots))
         return 1;
 
+    // The app started again with the keychain locked: signed out, and the server screen says under
+    // the account header that the stored sign-in could not be read.
+    {
+        auto lockedKeychain = std::make_shared<KeychainInMemory>();
+        lockedKeychain->setFailure(KeychainFailure::locked);
+        ServerAccountStore lockedAccount(preferences, lockedKeychain);
+        TalliskWatchApp restarted(preferences, lockedAccount);
+        shown = &restarted;
+        const bool rendered = render(QString(), {{QStringLiteral("server-keychain-locked"), QStringLiteral("push"),
+                                                  QStringLiteral("ServerAccountView"), {}, {}, [](QQuickWindow& window) {
+                                                      // Pushed right after the window opened its store, the home
+                                                      // screen is still drawn under the page after one settle.
+                                                      settle(window);
+                                                      scrollToMiddle(window, QStringLiteral("keychainProblem"));
+                                                  }}});
+        shown = &app;
+        if (!rendered)
+            return 1;
+    }
+
     // The app started where its data folder cannot be used, as the home screen's store line tells it:
     // first only the preferences file cannot be made (the ledger opens as before), then neither the
     // preferences nor the store can be, and the records of the run are kept in memory. The folder is
