@@ -17,11 +17,13 @@
 #include "App/Runtime/TalliskWatchApp.h"
 #include "App/ScreenKit/CurrencyContextProvider.h"
 #include "App/Settings/BalanceAdjustmentModel.h"
+#include "App/Settings/ServerAccountModel.h"
 #include "Models/CustomCategory.h"
 #include "Models/ExchangeRate.h"
 #include "Models/FinanceCategory.h"
 #include "Models/FinanceTransaction.h"
 #include "Platform/Calendar.h"
+#include "Platform/DataDirectory.h"
 #include "Platform/DeviceLocale.h"
 #include "Platform/Http/HttpClient.h"
 #include "Platform/KeychainInMemory.h"
@@ -38,6 +40,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -514,14 +517,18 @@ int main(int argc, char** argv)
     const QStringList sheetShots{QStringLiteral("home-overview"), QStringLiteral("analytics"), QStringLiteral("budgets-set")};
     std::map<QString, QList<QImage>> sheets;
     int written = 0;
+    // The app the window shows: the demo's, or one started again under other conditions.
+    TalliskWatchApp* shown = &app;
     // Every shot in both modes and on both faces; `prefix` names the set.
     const auto render = [&](const QString& prefix, const std::vector<Shot>& shots) -> bool {
     for (const char* theme : {"light", "dark"}) {
         preferences.setString(AppThemes::preferenceKey, QString::fromLatin1(theme));
+        // An app whose preferences take no theme follows the device's scheme.
+        shown->setDeviceDark(QLatin1String(theme) == QLatin1String("dark"));
         for (const ScreenShape& shape : kShapes) {
             QQmlApplicationEngine engine;
             AppSetup::prepareEngine(engine);
-            engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&app)},
+            engine.setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(shown)},
                                          {QStringLiteral("screenWidth"), shape.width},
                                          {QStringLiteral("screenHeight"), shape.height},
                                          {QStringLiteral("round"), shape.round}});
@@ -673,10 +680,13 @@ int main(int argc, char** argv)
     if (!render(QString(), serverShots))
         return 1;
     account.selectLedger(std::nullopt);
-    const auto signedOut = [&account](QQuickWindow& window) {
+    const auto loggedOut = [&account](QQuickWindow& window) {
         account.logout();
         while (account.session())
             settle(window);
+    };
+    const auto signedOut = [&account, loggedOut](QQuickWindow& window) {
+        loggedOut(window);
         account.setMessage(QCoreApplication::translate("ServerSyncError", "Для удалённого сервера требуется HTTPS. HTTP разрешён только для localhost."));
     };
     const std::vector<Shot> signedOutShots{
@@ -687,9 +697,68 @@ int main(int argc, char** argv)
              settle(window);
              scrollToEnd(window, 1);
          }},
+        // A plain-http address of a remote server typed into the field, then saved, as the screen does
+        // it: the reason stands under the field, which the page brings to the middle of the face.
+        {QStringLiteral("server-address-error"), QStringLiteral("push"), QStringLiteral("ServerAccountView"), {}, {},
+         [loggedOut](QQuickWindow& window) {
+             loggedOut(window);
+             if (auto* screen = shownModel<ServerAccountModel>(window, QStringLiteral("ServerAccountView"))) {
+                 screen->setServer(QStringLiteral("http://finance.example.com"));
+                 // Typing and the tap on the button are turns of their own.
+                 settle(window);
+                 screen->saveServer();
+             }
+         }},
     };
     if (!render(QString(), signedOutShots))
         return 1;
+
+    // The app started again with the keychain locked: signed out, and the server screen says under
+    // the account header that the stored sign-in could not be read.
+    {
+        auto lockedKeychain = std::make_shared<KeychainInMemory>();
+        lockedKeychain->setFailure(KeychainFailure::locked);
+        ServerAccountStore lockedAccount(preferences, lockedKeychain);
+        TalliskWatchApp restarted(preferences, lockedAccount);
+        shown = &restarted;
+        const bool rendered = render(QString(), {{QStringLiteral("server-keychain-locked"), QStringLiteral("push"),
+                                                  QStringLiteral("ServerAccountView"), {}, {}, [](QQuickWindow& window) {
+                                                      // Pushed right after the window opened its store, the home
+                                                      // screen is still drawn under the page after one settle.
+                                                      settle(window);
+                                                      scrollToMiddle(window, QStringLiteral("keychainProblem"));
+                                                  }}});
+        shown = &app;
+        if (!rendered)
+            return 1;
+    }
+
+    // The app started where its data folder cannot be used, as the home screen's store line tells it:
+    // first only the preferences file cannot be made (the ledger opens as before), then neither the
+    // preferences nor the store can be, and the records of the run are kept in memory. The folder is
+    // a path through an ordinary file; preferences that cannot be saved take no theme, so the device's
+    // scheme is used.
+    {
+        const QString unusable = sandbox.filePath(QStringLiteral("not-a-folder"));
+        QFile(unusable).open(QIODevice::WriteOnly);
+        Preferences unsaved(unusable + QStringLiteral("/preferences.sqlite"));
+        Preferences::setStandardForTesting(&unsaved);
+        ServerAccountStore signedOutAccount(unsaved, std::make_shared<KeychainInMemory>());
+        const auto renderStarted = [&](const QString& name) {
+            TalliskWatchApp restarted(unsaved, signedOutAccount);
+            shown = &restarted;
+            const bool rendered = render(QString(), {{name, QString(), QString(), {}, {}}});
+            shown = &app;
+            return rendered;
+        };
+        bool rendered = renderStarted(QStringLiteral("home-preferences-unsaved"));
+        qputenv(DataDirectory::kVariable, unusable.toLocal8Bit());
+        rendered = rendered && renderStarted(QStringLiteral("home-nothing-kept"));
+        qunsetenv(DataDirectory::kVariable);
+        Preferences::setStandardForTesting(nullptr);
+        if (!rendered)
+            return 1;
+    }
 
     // Each sheet screen in all four looks side by side: <output>/<name>.png.
     for (const auto& [name, images] : sheets) {

@@ -28,13 +28,15 @@ struct Outcome {
     QString err;
 };
 
-Outcome report(const QStringList& arguments)
+Outcome runProcess(const QString& program, const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral(TALLISK_REPORT_BINARY), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
+
+Outcome report(const QStringList& arguments) { return runProcess(QStringLiteral(TALLISK_REPORT_BINARY), arguments); }
 
 } // namespace
 
@@ -174,12 +176,14 @@ Balances assetsOnly(Balances balances)
     return balances;
 }
 
-Outcome run(const QString& program, const QStringList& arguments)
+// The balance report of `program` (ledger or hledger) over the journal `file`, one account a line and
+// no total, in the `format` asked for; fails the test when the program does not succeed.
+QString balanceReport(const QString& program, const QString& file, const QStringList& format)
 {
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    const Outcome outcome =
+        runProcess(program, QStringList{QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("--no-total")} + format);
+    EXPECT_EQ(outcome.exitCode, 0) << program.toStdString() << ": " << outcome.err.toStdString();
+    return outcome.out;
 }
 
 // `ledger balance` with one account per line ("account<TAB>amount"); an account holding several
@@ -187,15 +191,12 @@ Outcome run(const QString& program, const QStringList& arguments)
 // `atCost`: amounts bought with a price (@@) count as what was paid for them.
 Balances ledgerBalances(const QString& file, bool atCost = false)
 {
-    QStringList arguments{QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("--no-total"),
-                          QStringLiteral("--balance-format"), QStringLiteral("%(account)\t%(scrub(display_total))\n")};
+    QStringList format{QStringLiteral("--balance-format"), QStringLiteral("%(account)\t%(scrub(display_total))\n")};
     if (atCost)
-        arguments << QStringLiteral("--basis");
-    const Outcome outcome = run(QStringLiteral("ledger"), arguments);
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        format << QStringLiteral("--basis");
     Balances balances;
     QString account;
-    for (const QString& line : outcome.out.split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : balanceReport(QStringLiteral("ledger"), file, format).split(u'\n', Qt::SkipEmptyParts)) {
         QString amount = line;
         if (const qsizetype tab = line.indexOf(u'\t'); tab >= 0) {
             account = line.left(tab);
@@ -211,11 +212,8 @@ Balances ledgerBalances(const QString& file, bool atCost = false)
 
 Balances hledgerBalances(const QString& file)
 {
-    const Outcome outcome =
-        run(QStringLiteral("hledger"), {QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("--no-total"),
-                                        QStringLiteral("--layout=bare"), QStringLiteral("-O"), QStringLiteral("csv")});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-    const std::vector<QStringList> rows = readCsv(outcome.out);
+    const std::vector<QStringList> rows = readCsv(
+        balanceReport(QStringLiteral("hledger"), file, {QStringLiteral("--layout=bare"), QStringLiteral("-O"), QStringLiteral("csv")}));
     Balances balances;
     for (size_t i = 1; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].size(), 3);

@@ -39,34 +39,44 @@ int fileRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
     return real->pMethods->xRead(real, buffer, amount, offset);
 }
 
-int fileWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
+// A counted call: what `refuse` makes of it when it is the one to fail, else what `pass` (the real
+// file's method) answers.
+template <class Refuse, class Pass>
+int counted(SqliteFaultInjector::Kind kind, sqlite3_file* file, Refuse refuse, Pass pass)
 {
     sqlite3_file* real = realOf(file);
-    if (fails(SqliteFaultInjector::Kind::write, file)) {
+    return fails(kind, file) ? refuse(real) : pass(real);
+}
+
+auto refuseWith(int code)
+{
+    return [code](sqlite3_file*) { return code; };
+}
+
+int fileWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
+{
+    const auto refuse = [&](sqlite3_file* real) {
         if (SqliteFaultInjector::install().error() == SqliteFaultInjector::Error::ioError)
             return SQLITE_IOERR_WRITE;
         // A full disk takes the first part of a write and refuses the rest.
         if (amount / 2 > 0)
             real->pMethods->xWrite(real, buffer, amount / 2, offset);
         return SQLITE_FULL;
-    }
-    return real->pMethods->xWrite(real, buffer, amount, offset);
+    };
+    return counted(SqliteFaultInjector::Kind::write, file, refuse,
+                   [&](sqlite3_file* real) { return real->pMethods->xWrite(real, buffer, amount, offset); });
 }
 
 int fileTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
-    sqlite3_file* real = realOf(file);
-    if (fails(SqliteFaultInjector::Kind::truncate, file))
-        return SQLITE_IOERR_TRUNCATE;
-    return real->pMethods->xTruncate(real, size);
+    return counted(SqliteFaultInjector::Kind::truncate, file, refuseWith(SQLITE_IOERR_TRUNCATE),
+                   [&](sqlite3_file* real) { return real->pMethods->xTruncate(real, size); });
 }
 
 int fileSync(sqlite3_file* file, int flags)
 {
-    sqlite3_file* real = realOf(file);
-    if (fails(SqliteFaultInjector::Kind::sync, file))
-        return SQLITE_IOERR_FSYNC;
-    return real->pMethods->xSync(real, flags);
+    return counted(SqliteFaultInjector::Kind::sync, file, refuseWith(SQLITE_IOERR_FSYNC),
+                   [&](sqlite3_file* real) { return real->pMethods->xSync(real, flags); });
 }
 
 int fileSize(sqlite3_file* file, sqlite3_int64* size) { return realOf(file)->pMethods->xFileSize(realOf(file), size); }
@@ -145,24 +155,10 @@ SqliteFaultInjector& SqliteFaultInjector::install()
         g_real = sqlite3_vfs_find(nullptr);
         if (!g_real || g_real->iVersion < 2)
             std::abort();
-        std::memset(&g_vfs, 0, sizeof g_vfs);
-        g_vfs.iVersion = 2;
-        g_vfs.szOsFile = int((sizeof(FaultyFile) + 7) / 8 * 8) + g_real->szOsFile;
-        g_vfs.mxPathname = g_real->mxPathname;
-        g_vfs.zName = "tallisk-faults";
-        g_vfs.xOpen = vfsOpen;
-        g_vfs.xDelete = vfsDelete;
-        g_vfs.xAccess = vfsAccess;
-        g_vfs.xFullPathname = vfsFullPathname;
-        g_vfs.xDlOpen = vfsDlOpen;
-        g_vfs.xDlError = vfsDlError;
-        g_vfs.xDlSym = vfsDlSym;
-        g_vfs.xDlClose = vfsDlClose;
-        g_vfs.xRandomness = vfsRandomness;
-        g_vfs.xSleep = vfsSleep;
-        g_vfs.xCurrentTime = vfsCurrentTime;
-        g_vfs.xGetLastError = vfsGetLastError;
-        g_vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
+        // Version 2: the calls up to xCurrentTimeInt64, each passed to the real file system but open.
+        g_vfs = sqlite3_vfs{2, int((sizeof(FaultyFile) + 7) / 8 * 8) + g_real->szOsFile, g_real->mxPathname, nullptr,
+                            "tallisk-faults", nullptr, vfsOpen, vfsDelete, vfsAccess, vfsFullPathname, vfsDlOpen, vfsDlError,
+                            vfsDlSym, vfsDlClose, vfsRandomness, vfsSleep, vfsCurrentTime, vfsGetLastError, vfsCurrentTimeInt64};
         auto* created = new SqliteFaultInjector();
         if (sqlite3_vfs_register(&g_vfs, 1) != SQLITE_OK)
             std::abort();

@@ -1,8 +1,6 @@
 #include "Models/FinanceAccount.h"
 #include "Platform/Http/HttpClient.h"
 #include "Shared/LedgerSelection.h"
-#include "Shared/ServerSync/Account/KeychainStore.h"
-#include "Shared/ServerSync/Wire/ServerCoding.h"
 #include "tests/support/FakeSyncServer.h"
 #include "tests/ui/AppWindowFixture.h"
 
@@ -27,19 +25,7 @@ protected:
     }
 
     // Signed in to `server` offering accounts and shared ledgers, as the app starts then.
-    void signIn(const QString& server)
-    {
-        Preferences::standard().setString(ServerAccountStore::serverKey, server);
-        Preferences::standard().setBytes(ServerAccountStore::capabilitiesKey, ServerCoding::encode(ServerCapabilities{2, true}));
-        auto keychain = std::make_shared<KeychainInMemory>();
-        keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
-                      ServerCoding::encode(ServerSession{QStringLiteral("access"), QStringLiteral("refresh"),
-                                                         Clock::now() + std::chrono::hours(1),
-                                                         ServerUser{QStringLiteral("user-1"), QStringLiteral("anna@example.com")}}));
-        app.reset();
-        account = std::make_unique<ServerAccountStore>(Preferences::standard(), keychain);
-        app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
-    }
+    void signIn(const QString& server) { restartSignedIn(server, ServerCapabilities{2, true}); }
 
     void addAccount(const QString& id, const QString& name, std::int64_t sortOrder, bool archived)
     {

@@ -8,7 +8,9 @@
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
 #include "Shared/AppTheme.h"
+#include "Shared/ServerSync/Account/KeychainStore.h"
 #include "Shared/ServerSync/Account/ServerAccountStore.h"
+#include "Shared/ServerSync/Wire/ServerCoding.h"
 #include "Shared/TalliskModelContainer.h"
 #include "tests/support/QtPrinters.h"
 
@@ -21,9 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 
@@ -88,6 +92,23 @@ protected:
         DeviceLocale::setForTesting(std::nullopt);
         Calendar::setTimeZoneForTesting(std::nullopt);
         Clock::setNowForTesting(std::nullopt);
+    }
+
+    // The app started again, signed in to `server` with a session that is still good; the server's
+    // `capabilities` as last heard, when given.
+    void restartSignedIn(const QString& server, std::optional<ServerCapabilities> capabilities = std::nullopt)
+    {
+        Preferences::standard().setString(ServerAccountStore::serverKey, server);
+        if (capabilities)
+            Preferences::standard().setBytes(ServerAccountStore::capabilitiesKey, ServerCoding::encode(*capabilities));
+        auto keychain = std::make_shared<KeychainInMemory>();
+        keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
+                      ServerCoding::encode(ServerSession{QStringLiteral("access"), QStringLiteral("refresh"),
+                                                         Clock::now() + std::chrono::hours(1),
+                                                         ServerUser{QStringLiteral("user-1"), QStringLiteral("anna@example.com")}}));
+        app.reset();
+        account = std::make_unique<ServerAccountStore>(Preferences::standard(), keychain);
+        app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
     }
 
     QQuickWindow& show(const WatchShape& shape = kRectangular)

@@ -5,8 +5,6 @@
 #include "Platform/Http/HttpClient.h"
 #include "Platform/RecordStore/FetchDescriptor.h"
 #include "Platform/Translations.h"
-#include "Shared/ServerSync/Account/KeychainStore.h"
-#include "Shared/ServerSync/Wire/ServerCoding.h"
 #include "tests/ui/AppWindowFixture.h"
 
 #include <QDateTime>
@@ -50,19 +48,7 @@ protected:
     bool signedIn() const { return std::get<1>(GetParam()); }
 
     // A server that is never reached: the home screen's sync fails at once, with its text on show.
-    void signIn()
-    {
-        Preferences::standard().setString(ServerAccountStore::serverKey, QStringLiteral("http://127.0.0.1:9"));
-        Preferences::standard().setBytes(ServerAccountStore::capabilitiesKey, ServerCoding::encode(ServerCapabilities{2, true}));
-        auto keychain = std::make_shared<KeychainInMemory>();
-        keychain->add(KeychainStore::service, ServerAccountStore::sessionKey,
-                      ServerCoding::encode(ServerSession{QStringLiteral("access"), QStringLiteral("refresh"),
-                                                         Clock::now() + std::chrono::hours(1),
-                                                         ServerUser{QStringLiteral("user-1"), QStringLiteral("anna@example.com")}}));
-        app.reset();
-        account = std::make_unique<ServerAccountStore>(Preferences::standard(), keychain);
-        app = std::make_unique<TalliskWatchApp>(Preferences::standard(), *account);
-    }
+    void signIn() { restartSignedIn(QStringLiteral("http://127.0.0.1:9"), ServerCapabilities{2, true}); }
 
     // Operations in a custom category and a limit on it (over its limit), an operation and a limit in a
     // built-in category (stored under its Russian name, as every device stores it), an archived and a

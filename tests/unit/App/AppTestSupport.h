@@ -1,8 +1,11 @@
 #pragma once
 
+#include "App/ScreenKit/CurrencyContextProvider.h"
 #include "App/ScreenKit/LedgerStore.h"
 #include "App/ScreenKit/ScreenEnvironment.h"
 #include "Models/FinanceTransaction.h"
+#include "Platform/Calendar.h"
+#include "Platform/DeviceLocale.h"
 #include "Platform/KeychainInMemory.h"
 #include "Platform/Preferences.h"
 #include "Shared/ServerSync/Account/KeychainStore.h"
@@ -13,6 +16,7 @@
 
 #include <QAbstractItemModel>
 #include <QStringList>
+#include <QTimeZone>
 #include <QVariantList>
 
 #include <gtest/gtest.h>
@@ -87,3 +91,37 @@ inline QStringList roleTexts(const QAbstractItemModel& model, const char* role)
         texts.append(value.toString());
     return texts;
 }
+// A screen read in Russian on Moscow time, now at noon on 17 May 2024, with the currency context of
+// its store.
+class MoscowScreenTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
+        Calendar::setTimeZoneForTesting(QTimeZone("Europe/Moscow"));
+        Clock::setNowForTesting(Instants::fromSeconds(1715936400));
+        provider.setStore(store.get());
+    }
+    void TearDown() override
+    {
+        DeviceLocale::setForTesting(std::nullopt);
+        Calendar::setTimeZoneForTesting(std::nullopt);
+        ScreenTest::TearDown();
+    }
+
+    // A new `Model` on the store, its currency context and `client`, made once the store's queued work has run.
+    template <class Model>
+    std::unique_ptr<Model> attached(ServerAccountStore& client)
+    {
+        finishEventLoopTurn();
+        auto model = std::make_unique<Model>();
+        environment.setStore(store.get());
+        environment.setCurrencyContext(&provider);
+        environment.setAccount(&client);
+        model->setEnvironment(&environment);
+        return model;
+    }
+
+    CurrencyContextProvider provider;
+};

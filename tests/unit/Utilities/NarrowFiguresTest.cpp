@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -89,22 +90,51 @@ FullRecords fetchAll(RecordContext& context)
             context.fetch(FetchDescriptor<FinanceTransfer>{})};
 }
 
-class NarrowFiguresTest : public ::testing::TestWithParam<std::uint32_t> {};
+// A random ledger per seed in a store of its own, and this month by the clock.
+class NarrowFiguresTest : public ::testing::TestWithParam<std::uint32_t> {
+protected:
+    // 300 random operations and `transfers` random transfers, saved, with the store's queued work run.
+    void fill(int transfers)
+    {
+        for (int i = 0; i < 300; ++i)
+            context.insert(random.transaction(now));
+        for (int i = 0; i < transfers; ++i)
+            context.insert(random.transfer(now));
+        context.save();
+        finishEventLoopTurn();
+    }
 
-TEST_P(NarrowFiguresTest, PlainValuesGiveTheRecordsFiguresToTheCentAndStayLiveThroughRandomTurns)
-{
-    RandomLedger random(GetParam());
+    // A turn's unsaved changes to `records` (the store's operations): a few, or many every sixth
+    // turn; each removes one, gives one some of a new random operation's values through `edit`, or
+    // adds one.
+    void changeRandomly(int turn, const std::vector<std::shared_ptr<FinanceTransaction>>& records,
+                        const std::function<void(FinanceTransaction&, const FinanceTransaction&)>& edit)
+    {
+        const int changes = turn % 6 == 5 ? 80 : 1 + random.number(4);
+        for (int i = 0; i < changes; ++i) {
+            const int what = random.number(4);
+            if (what == 0 && !records.empty()) {
+                context.remove(records[std::size_t(random.number(int(records.size())))]);
+            } else if (what == 1 && !records.empty()) {
+                const auto& record = records[std::size_t(random.number(int(records.size())))];
+                edit(*record, *random.transaction(now));
+            } else {
+                context.insert(random.transaction(now));
+            }
+        }
+    }
+
+    RandomLedger random{GetParam()};
     const Instant now = Clock::now();
     const CurrencyContext currency = contextFor(now);
     const DateInterval month{now - std::chrono::hours(24 * 30), now};
-    auto container = makeMemoryStore();
+    std::shared_ptr<RecordContainer> container = makeMemoryStore();
     RecordContext& context = container->mainContext();
-    for (int i = 0; i < 300; ++i)
-        context.insert(random.transaction(now));
-    for (int i = 0; i < 20; ++i)
-        context.insert(random.transfer(now));
-    context.save();
-    finishEventLoopTurn();
+};
+
+TEST_P(NarrowFiguresTest, PlainValuesGiveTheRecordsFiguresToTheCentAndStayLiveThroughRandomTurns)
+{
+    fill(20);
 
     LiveRows<TransactionValues> entries(context, TransactionValues::reading());
     LiveRows<TransferValues> transfers(context, TransferValues::reading());
@@ -118,21 +148,11 @@ TEST_P(NarrowFiguresTest, PlainValuesGiveTheRecordsFiguresToTheCentAndStayLiveTh
     for (int turn = 0; turn < 25; ++turn) {
         FullRecords full = fetchAll(context);
         // Unsaved changes of the turn are seen by both reads.
-        const int changes = turn % 6 == 5 ? 80 : 1 + random.number(4);
-        for (int i = 0; i < changes; ++i) {
-            const int what = random.number(4);
-            if (what == 0 && !full.transactions.empty()) {
-                context.remove(full.transactions[std::size_t(random.number(int(full.transactions.size())))]);
-            } else if (what == 1 && !full.transactions.empty()) {
-                const auto& record = full.transactions[std::size_t(random.number(int(full.transactions.size())))];
-                const auto other = random.transaction(now);
-                record->setAmount(other->amount());
-                record->setCurrency(other->currency());
-                record->setDate(other->date());
-            } else {
-                context.insert(random.transaction(now));
-            }
-        }
+        changeRandomly(turn, full.transactions, [](FinanceTransaction& record, const FinanceTransaction& other) {
+            record.setAmount(other.amount());
+            record.setCurrency(other.currency());
+            record.setDate(other.date());
+        });
         const auto unsaved = LiveRows<TransactionValues>::readOnce(context, TransactionValues::reading());
         full = fetchAll(context);
         EXPECT_EQ(FinanceCalculations::totalBalance(unsaved, transfers.rows(), currency),
@@ -170,37 +190,18 @@ TEST_P(NarrowFiguresTest, PlainValuesGiveTheRecordsFiguresToTheCentAndStayLiveTh
 // Spending by category takes the first operation's looks, so both reads go in the store's order.
 TEST_P(NarrowFiguresTest, SpendingValuesGiveTheRecordsSpendingByCategoryAndStayLiveThroughRandomTurns)
 {
-    RandomLedger random(GetParam());
-    const Instant now = Clock::now();
-    const CurrencyContext currency = contextFor(now);
-    const DateInterval month{now - std::chrono::hours(24 * 30), now};
-    auto container = makeMemoryStore();
-    RecordContext& context = container->mainContext();
-    for (int i = 0; i < 300; ++i)
-        context.insert(random.transaction(now));
-    context.save();
-    finishEventLoopTurn();
+    fill(0);
     LiveRows<SpendingValues> rows(context, SpendingValues::reading());
 
     for (int turn = 0; turn < 25; ++turn) {
         auto full = context.fetch(FetchDescriptor<FinanceTransaction>{});
-        const int changes = turn % 6 == 5 ? 80 : 1 + random.number(4);
-        for (int i = 0; i < changes; ++i) {
-            const int what = random.number(4);
-            if (what == 0 && !full.empty()) {
-                context.remove(full[std::size_t(random.number(int(full.size())))]);
-            } else if (what == 1 && !full.empty()) {
-                const auto& record = full[std::size_t(random.number(int(full.size())))];
-                const auto other = random.transaction(now);
-                record->setAmount(other->amount());
-                record->setKindRawValue(other->kindRawValue());
-                record->setCategoryName(other->categoryName());
-                record->setCategoryEmoji(other->categoryEmoji());
-                record->setDate(other->date());
-            } else {
-                context.insert(random.transaction(now));
-            }
-        }
+        changeRandomly(turn, full, [](FinanceTransaction& record, const FinanceTransaction& other) {
+            record.setAmount(other.amount());
+            record.setKindRawValue(other.kindRawValue());
+            record.setCategoryName(other.categoryName());
+            record.setCategoryEmoji(other.categoryEmoji());
+            record.setDate(other.date());
+        });
         finishEventLoopTurn();
         full = context.fetch(FetchDescriptor<FinanceTransaction>{});
 

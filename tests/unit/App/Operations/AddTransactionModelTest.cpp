@@ -18,23 +18,8 @@ namespace {
 
 using Choice = AddTransactionModel::AccountChoice;
 
-class AddTransactionModelTest : public ScreenTest {
+class AddTransactionModelTest : public MoscowScreenTest {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
-        Calendar::setTimeZoneForTesting(QTimeZone("Europe/Moscow"));
-        Clock::setNowForTesting(Instants::fromSeconds(1715936400));
-        provider.setStore(store.get());
-    }
-    void TearDown() override
-    {
-        DeviceLocale::setForTesting(std::nullopt);
-        Calendar::setTimeZoneForTesting(std::nullopt);
-        ScreenTest::TearDown();
-    }
-
     std::shared_ptr<FinanceAccount> addAccount(const QString& id, const QString& name, const QString& currency,
                                                bool archived = false, int sortOrder = 0)
     {
@@ -59,12 +44,7 @@ protected:
     // The form as a screen opens it: for a new operation, or for `record`.
     std::unique_ptr<AddTransactionModel> open(ServerAccountStore& client, const std::shared_ptr<FinanceTransaction>& record = nullptr)
     {
-        finishEventLoopTurn();
-        auto form = std::make_unique<AddTransactionModel>();
-        environment.setStore(store.get());
-        environment.setCurrencyContext(&provider);
-        environment.setAccount(&client);
-        form->setEnvironment(&environment);
+        auto form = attached<AddTransactionModel>(client);
         if (record)
             form->setTransactionID(record->id().toString());
         return form;
@@ -90,8 +70,6 @@ protected:
         record->setSyncUpdatedAt(Clock::now() - std::chrono::hours(50));
         return record;
     }
-
-    CurrencyContextProvider provider;
 };
 
 TEST_F(AddTransactionModelTest, CreatesAnExpenseRoundedToCentsAndStampedForTheNextSync)

@@ -1,43 +1,19 @@
 #include "App/Home/HomeScreenModel.h"
 #include "App/ScreenKit/CurrencyContextProvider.h"
 #include "App/Settings/BalanceAdjustmentModel.h"
-#include "Platform/Calendar.h"
-#include "Platform/DeviceLocale.h"
 #include "Utilities/Money.h"
 #include "tests/unit/App/AppTestSupport.h"
-
-#include <QTimeZone>
 
 #include <cmath>
 
 namespace {
 
-class BalanceAdjustmentModelTest : public ScreenTest {
+class BalanceAdjustmentModelTest : public MoscowScreenTest {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        DeviceLocale::setForTesting(QStringLiteral("ru_RU"));
-        Calendar::setTimeZoneForTesting(QTimeZone("Europe/Moscow"));
-        Clock::setNowForTesting(Instants::fromSeconds(1715936400));
-        provider.setStore(store.get());
-    }
-    void TearDown() override
-    {
-        DeviceLocale::setForTesting(std::nullopt);
-        Calendar::setTimeZoneForTesting(std::nullopt);
-        ScreenTest::TearDown();
-    }
-
     template <class Model>
     std::unique_ptr<Model> open(ServerAccountStore& client)
     {
-        finishEventLoopTurn();
-        auto model = std::make_unique<Model>();
-        environment.setStore(store.get());
-        environment.setCurrencyContext(&provider);
-        environment.setAccount(&client);
-        model->setEnvironment(&environment);
+        auto model = attached<Model>(client);
         model->componentComplete();
         return model;
     }
@@ -58,8 +34,6 @@ protected:
         fetch.predicate.push_back(Condition::equal("isBalanceAdjustment", true));
         return context().fetch(fetch);
     }
-
-    CurrencyContextProvider provider;
 };
 
 TEST_F(BalanceAdjustmentModelTest, OpensOnTheHomeTotalWithNoDifferenceAndNothingToSave)

@@ -7,6 +7,7 @@
 #include "Platform/RecordStore/RecordContainer.h"
 #include "Platform/Sqlite.h"
 #include "Shared/TalliskModelContainer.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/StoreFixtures.h"
 
 #include <QDir>
@@ -20,10 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <csignal>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -529,34 +527,14 @@ TEST_F(RecordStoreTest, DamageFoundAfterOpeningStopsWritesAndIsReported)
 TEST_F(RecordStoreTest, ASaveThatReturnedSurvivesAKilledProcess)
 {
     const QUuid id = QUuid::createUuid();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char done = 0;
-        try {
-            auto container = openFile(QStringLiteral("killed"));
-            auto t = transaction(7.5, Instants::fromSeconds(1), Clock::now());
-            t->setId(id);
-            container->mainContext().insert(t);
-            container->mainContext().save();
-            done = 1;
-        } catch (const std::exception& error) {
-            fprintf(stderr, "child: %s\n", error.what());
-        }
-        (void)!write(ready[1], &done, 1);
-        for (;;)
-            pause();
-    }
-    close(ready[1]);
-    char done = 0;
-    ASSERT_EQ(read(ready[0], &done, 1), 1);
-    ASSERT_EQ(done, 1);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(runInKilledChild([&] {
+        auto container = openFile(QStringLiteral("killed"));
+        auto t = transaction(7.5, Instants::fromSeconds(1), Clock::now());
+        t->setId(id);
+        container->mainContext().insert(t);
+        container->mainContext().save();
+        return true;
+    }));
 
     auto container = openFile(QStringLiteral("killed"));
     auto loaded = container->mainContext().fetch(FetchDescriptor<FinanceTransaction>{{Condition::equal("id", id)}});
@@ -581,32 +559,11 @@ void damageLastPages(const QString& path, int pages = 2)
 // closed it.
 void openAndKill(const QString& name)
 {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char done = 0;
-        std::shared_ptr<RecordContainer> container;
-        try {
-            container = openFile(name);
-            done = 1;
-        } catch (const std::exception& error) {
-            fprintf(stderr, "child: %s\n", error.what());
-        }
-        (void)!write(ready[1], &done, 1);
-        for (;;)
-            pause();
-    }
-    close(ready[1]);
-    char done = 0;
-    ASSERT_EQ(read(ready[0], &done, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(done, 1);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    std::shared_ptr<RecordContainer> container;
+    ASSERT_TRUE(runInKilledChild([&] {
+        container = openFile(name);
+        return true;
+    }));
 }
 
 // The whole-file check, run at open only when the last run may have left damage or the last check
@@ -1096,43 +1053,25 @@ TEST_F(RecordStoreTest, AKilledProcessLeavesARenameWholeOrNotAtAll)
         SCOPED_TRACE(savedBeforeTheKill);
         const QString name = savedBeforeTheKill ? QStringLiteral("kill-saved") : QStringLiteral("kill-failing");
         fillCategories(name);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            char done = 0;
+        ASSERT_TRUE(runInKilledChild([&] {
+            auto container = openFile(name);
+            RecordContext& ctx = container->mainContext();
+            holdAtItsSize(*container);
+            ctx.updateAll<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Food"))},
+                                              {{"categoryName", sqlValue(QStringLiteral("Meal"))}});
+            insertBigOnes(ctx, 50);
+            bool refused = false;
             try {
-                auto container = openFile(name);
-                RecordContext& ctx = container->mainContext();
-                holdAtItsSize(*container);
-                ctx.updateAll<FinanceTransaction>({Condition::equal("categoryName", QStringLiteral("Food"))},
-                                                  {{"categoryName", sqlValue(QStringLiteral("Meal"))}});
-                insertBigOnes(ctx, 50);
-                try {
-                    ctx.save();
-                } catch (const StoreError&) {
-                    done = 1;
-                }
-                if (savedBeforeTheKill) {
-                    container->database().exec("PRAGMA max_page_count = 1073741823");
-                    ctx.save();
-                }
-            } catch (const std::exception& error) {
-                done = 0;
-                fprintf(stderr, "child: %s\n", error.what());
+                ctx.save();
+            } catch (const StoreError&) {
+                refused = true;
             }
-            (void)!write(ready[1], &done, 1);
-            for (;;)
-                pause();
-        }
-        close(ready[1]);
-        char done = 0;
-        ASSERT_EQ(read(ready[0], &done, 1), 1);
-        close(ready[0]);
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        ASSERT_EQ(done, 1);
+            if (savedBeforeTheKill) {
+                container->database().exec("PRAGMA max_page_count = 1073741823");
+                ctx.save();
+            }
+            return refused;
+        }));
 
         auto container = openFile(name);
         RecordContext& ctx = container->mainContext();
