@@ -6,10 +6,10 @@
 #include "Shared/ServerSync/Wire/WireJson.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -71,22 +71,23 @@ PulledPayload PulledPayload::fromText(const QByteArray& text)
     return fromTree<P>(tree);
 }
 
-// Calls `read.template operator()<P>()` with the typed payload P of `entity`; false for an entity
+// Calls `read.template operator()<P>()` with the typed payload P of `entity` as applying a change
+// names it (the decoded text, so a leading byte order mark is not part of it); false for an entity
 // that has none (a generic record's payload is kept whole).
 template <class Read>
-bool withPayloadType(std::string_view entity, Read&& read)
+bool withPayloadType(const QString& entity, Read&& read)
 {
-    if (entity == "transaction")
+    if (entity == QLatin1String("transaction"))
         read.template operator()<TransactionPayload>();
-    else if (entity == "category")
+    else if (entity == QLatin1String("category"))
         read.template operator()<CategoryPayload>();
-    else if (entity == "budget")
+    else if (entity == QLatin1String("budget"))
         read.template operator()<BudgetPayload>();
-    else if (entity == "account")
+    else if (entity == QLatin1String("account"))
         read.template operator()<AccountPayload>();
-    else if (entity == "transfer")
+    else if (entity == QLatin1String("transfer"))
         read.template operator()<TransferPayload>();
-    else if (entity == "rate")
+    else if (entity == QLatin1String("rate"))
         read.template operator()<RatePayload>();
     else
         return false;

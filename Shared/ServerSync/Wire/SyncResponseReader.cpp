@@ -8,11 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace SyncResponseReader {
@@ -22,6 +25,24 @@ namespace {
 using namespace WireFields;
 using simdjson::dom::element;
 using simdjson::dom::element_type;
+
+// The container a value is known to be. Read into a value made beforehand: the compiler cannot
+// tell that the parser's own result type is always filled.
+simdjson::dom::object objectOf(element value)
+{
+    simdjson::dom::object object;
+    if (value.get(object) != simdjson::SUCCESS)
+        return {};
+    return object;
+}
+
+simdjson::dom::array arrayOf(element value)
+{
+    simdjson::dom::array array;
+    if (value.get(array) != simdjson::SUCCESS)
+        return {};
+    return array;
+}
 
 // How the wire text writer reads the parser's values.
 struct ParsedNode {
@@ -66,13 +87,13 @@ struct ParsedNode {
     template <class F>
     static void members(Value value, F f)
     {
-        for (const simdjson::dom::key_value_pair member : value.get_object().value_unsafe())
+        for (const simdjson::dom::key_value_pair member : objectOf(value))
             f(member.key, member.value);
     }
     template <class F>
     static void items(Value value, F f)
     {
-        for (const element item : value.get_array().value_unsafe())
+        for (const element item : arrayOf(value))
             f(item);
     }
 };
@@ -129,20 +150,36 @@ std::optional<WireValue> present(const std::optional<element>& value, bool numbe
     return valueOf(*value, numbersAsDoubles);
 }
 
-// Looks a payload's keys up for PayloadFields::readFound: the last value of a repeated key counts.
-struct PayloadFind {
-    simdjson::dom::object object;
+// A payload's members sorted out in one pass: the last value of each of P's keys, and whether any
+// other key is there to keep as extras.
+template <class P>
+class PayloadMembers {
+public:
+    explicit PayloadMembers(simdjson::dom::object object)
+    {
+        const std::vector<std::string>& known = sortedPayloadKeys<P>();
+        for (const simdjson::dom::key_value_pair member : object) {
+            const auto at = std::lower_bound(known.begin(), known.end(), member.key, std::less<>());
+            if (at != known.end() && *at == member.key)
+                m_values[static_cast<std::size_t>(at - known.begin())] = member.value;
+            else
+                m_extras = true;
+        }
+    }
 
+    // For PayloadFields::readFound: absent when the key is missing or its last value is null.
     std::optional<WireValue> operator()(const char* key) const
     {
-        const std::string_view name(key);
-        std::optional<element> found;
-        for (const simdjson::dom::key_value_pair member : object) {
-            if (member.key == name)
-                found = member.value;
-        }
-        return present(found, true);
+        const std::vector<std::string>& known = sortedPayloadKeys<P>();
+        const auto at = std::lower_bound(known.begin(), known.end(), std::string_view(key), std::less<>());
+        return present(m_values[static_cast<std::size_t>(at - known.begin())], true);
     }
+
+    bool hasExtras() const { return m_extras; }
+
+private:
+    std::array<std::optional<element>, std::tuple_size_v<decltype(P::fields())>> m_values;
+    bool m_extras = false;
 };
 
 // The payload read as P straight from the parsed value, as PulledPayload::fromTree reads its tree.
@@ -154,13 +191,16 @@ PulledPayload typedPayload(element payload)
             // Refused for its kind alone, with the text decoding gives.
             P::fromJson(WireJson());
         }
-        P typed = PayloadFields::readFound<P>(PayloadFind{payload.get_object().value_unsafe()});
+        const PayloadMembers<P> members(objectOf(payload));
+        P typed = PayloadFields::readFound<P>([&members](const char* key) { return members(key); });
         std::optional<QByteArray> extras;
-        try {
-            const std::vector<std::string>& known = sortedPayloadKeys<P>();
-            extras = ParsedWriter::local().members(payload, [&known](std::string_view key) { return !ServerCoding::isSortedKey(known, key); });
-        } catch (const std::exception&) {
-            // As ServerCoding::extrasIn: extras that cannot be written are not kept.
+        if (members.hasExtras()) {
+            try {
+                const std::vector<std::string>& known = sortedPayloadKeys<P>();
+                extras = ParsedWriter::local().members(payload, [&known](std::string_view key) { return !ServerCoding::isSortedKey(known, key); });
+            } catch (const std::exception&) {
+                // As ServerCoding::extrasIn: extras that cannot be written are not kept.
+            }
         }
         return {TypedPayload<P>{std::move(typed), std::move(extras)}};
     } catch (const DecodingError& error) {
@@ -185,13 +225,13 @@ WireJson treeOf(element value)
         return WireJson(std::string(value.get_string().value_unsafe()));
     case element_type::ARRAY: {
         WireJson array = WireJson::array();
-        for (const element item : value.get_array().value_unsafe())
+        for (const element item : arrayOf(value))
             array.push_back(treeOf(item));
         return array;
     }
     case element_type::OBJECT: {
         WireJson object = WireJson::object();
-        for (const simdjson::dom::key_value_pair member : value.get_object().value_unsafe())
+        for (const simdjson::dom::key_value_pair member : objectOf(value))
             object[std::string(member.key)] = treeOf(member.value);
         return object;
     }
@@ -216,7 +256,7 @@ SyncChange readChange(element item, Payloads payloads)
 {
     expectObject(valueOf(item, false), "a change");
     std::array<std::optional<element>, ChangeKeys> found;
-    for (const simdjson::dom::key_value_pair member : item.get_object().value_unsafe()) {
+    for (const simdjson::dom::key_value_pair member : objectOf(item)) {
         if (const std::optional<ChangeKey> key = changeKey(member.key))
             found[*key] = member.value;
     }
@@ -234,8 +274,7 @@ SyncChange readChange(element item, Payloads payloads)
         if (payloads == Payloads::trees) {
             change.payloadTree = std::make_shared<const WireJson>(treeOf(*payload));
         } else {
-            withPayloadType(found[Entity]->get_string().value_unsafe(),
-                            [&]<class P>() { change.pulled = std::make_shared<const PulledPayload>(typedPayload<P>(*payload)); });
+            withPayloadType(change.entity, [&]<class P>() { change.pulled = std::make_shared<const PulledPayload>(typedPayload<P>(*payload)); });
         }
     }
     return change;
@@ -246,7 +285,7 @@ SyncResponse readParsed(element root, Payloads payloads)
 {
     expectObject(valueOf(root, false), "a sync response");
     std::optional<element> cursor, changes, serverTime, hasMore;
-    for (const simdjson::dom::key_value_pair member : root.get_object().value_unsafe()) {
+    for (const simdjson::dom::key_value_pair member : objectOf(root)) {
         if (member.key == "cursor")
             cursor = member.value;
         else if (member.key == "changes")
@@ -262,7 +301,7 @@ SyncResponse readParsed(element root, Payloads payloads)
         throwMissing("changes");
     if (changes->type() != element_type::ARRAY)
         throwWrongKind("changes", "an array");
-    const simdjson::dom::array items = changes->get_array().value_unsafe();
+    const simdjson::dom::array items = arrayOf(*changes);
     response.changes.reserve(items.size());
     for (const element item : items)
         response.changes.push_back(readChange(item, payloads));
@@ -288,7 +327,7 @@ SyncResponse readTree(const QByteArray& bytes, Payloads payloads)
         if (payloads == Payloads::trees) {
             change.payloadTree = std::make_shared<const WireJson>(std::move(*payload));
         } else {
-            withPayloadType(items[i]["entity"].get_ref<const std::string&>(), [&]<class P>() {
+            withPayloadType(change.entity, [&]<class P>() {
                 change.pulled = std::make_shared<const PulledPayload>(PulledPayload::fromTree<P>(*payload));
             });
         }

@@ -299,6 +299,8 @@ TEST(SyncResponseReader, ReadsPayloadsForApplyingAsTheirTreesRead)
         {"transfer", R"({"fromAccountId":"a","toAccountId":"b","amount":10,"toAmount":null,"date":"2024-01-01T00:00:00.5Z","note":"\"x\""})"},
         {"rate", R"({"from":"usd","to":"rub","rate":"92.5","date":"2024-01-01T00:00:00Z","source":"bank"})"},
         {"rate", R"({"rate":92.5})"},
+        // Applying names the entity by its decoded text, which leaves out a leading byte order mark.
+        {"\xEF\xBB\xBFrate", R"({"rate":"1"})"},
     };
     for (const Case& c : cases) {
         for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
@@ -313,7 +315,7 @@ TEST(SyncResponseReader, ReadsPayloadsForApplyingAsTheirTreesRead)
             ASSERT_TRUE(trees.changes[0].payloadTree) << name;
             EXPECT_FALSE(typed.changes[0].payloadTree) << name;
             ASSERT_TRUE(typed.changes[0].pulled) << name;
-            withPayloadType(c.entity, [&]<class P>() {
+            withPayloadType(QString::fromUtf8(c.entity), [&]<class P>() {
                 const Read want = readOf<P>(PulledPayload::fromTree<P>(*trees.changes[0].payloadTree));
                 EXPECT_EQ(describe(readOf<P>(*typed.changes[0].pulled)), describe(want)) << name;
                 EXPECT_EQ(describe(readOf<P>(PulledPayload::fromText<P>(*trees.changes[0].payload))), describe(want)) << name;
