@@ -49,6 +49,19 @@ struct IsVector<std::vector<T>> : std::true_type {
     using Value = T;
 };
 
+// Looks keys up in a tree's object.
+struct TreeFind {
+    const WireJson* object;
+    const WireJson* operator()(const char* key) const { return WireFields::find(*object, key); }
+};
+
+// A required array is read from a tree only: no document read otherwise has one.
+template <class T>
+std::vector<T> readArray(const TreeFind& find, const char* key)
+{
+    return WireFields::requiredArray<T>(*find.object, key);
+}
+
 // Reads every field through `find(key)`, which gives the key's value (a tree's node, or a WireValue
 // from another parser), or something empty when the key is missing or holds null; the first key
 // missing or of the wrong kind, in the order of `fields()`, fails the whole document.
@@ -64,7 +77,7 @@ P readFound(Find find)
                     if constexpr (IsOptional<T>::value)
                         payload.*(field.member) = WireFields::optionalValue<typename IsOptional<T>::Value>(find(field.key), field.key);
                     else if constexpr (IsVector<T>::value)
-                        payload.*(field.member) = WireFields::requiredArray<typename IsVector<T>::Value>(*find.object, field.key);
+                        payload.*(field.member) = readArray<typename IsVector<T>::Value>(find, field.key);
                     else
                         payload.*(field.member) = WireFields::requiredValue<T>(find(field.key), field.key);
                 }(),
@@ -73,12 +86,6 @@ P readFound(Find find)
         P::fields());
     return payload;
 }
-
-// Looks keys up in a tree's object.
-struct TreeFind {
-    const WireJson* object;
-    const WireJson* operator()(const char* key) const { return WireFields::find(*object, key); }
-};
 
 template <class P>
 P read(const WireJson& json, const char* what)
