@@ -2,6 +2,7 @@
 
 #include "Platform/Instant.h"
 #include "Shared/ServerSync/Wire/ServerPaths.h"
+#include "Shared/ServerSync/Wire/SyncResponseReader.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -147,7 +148,7 @@ QCoro::Task<SyncResponse> ServerRequests::syncCall(QByteArray body, RunPin pin)
     std::optional<QByteArray> sent(std::move(body));
     std::optional<RunPin> pinned(std::move(pin));
     const QByteArray data = co_await send(ServerPaths::sync, QStringLiteral("POST"), std::move(sent), true, true, std::move(pinned));
-    co_return SyncResponse::read(data);
+    co_return SyncResponseReader::read(data, SyncResponseReader::Payloads::typed);
 }
 
 void ServerRequests::explainAbandoned(const HttpTransportError& error, const std::optional<RunPin>& pin) const

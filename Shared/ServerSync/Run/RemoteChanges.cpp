@@ -10,6 +10,7 @@
 #include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 #include "Shared/ServerSync/Journal/SyncTombstones.h"
 #include "Shared/ServerSync/SyncLogging.h"
+#include "Shared/ServerSync/Wire/PulledPayload.h"
 #include "Shared/ServerSync/Wire/ServerCoding.h"
 
 #include <algorithm>
@@ -19,27 +20,22 @@ namespace RemoteChanges {
 
 namespace {
 
-// A payload read once: its typed fields and the keys kept beside the record.
+// A payload read once: its typed fields and the keys kept beside the record. A change read from a
+// page for applying brings it read; any other is read from its tree or its text. Null when the
+// payload does not read as P.
 template <class P>
-struct ReadPayload {
-    P typed;
-    std::optional<QByteArray> extras;
-};
-
-template <class P>
-std::optional<ReadPayload<P>> readPayload(const SyncChange& change)
+const TypedPayload<P>* readPayload(const SyncChange& change, PulledPayload& read)
 {
-    try {
-        const WireJson parsed = change.payloadTree ? WireJson() : ServerCoding::parse(*change.payload);
-        const WireJson& tree = change.payloadTree ? *change.payloadTree : parsed;
-        P typed = P::fromJson(tree);
-        // Looked up without hashing a text per key: a page asks this for every key of every payload.
-        static const std::vector<std::string> known = ServerCoding::sortedKeys(P::keys());
-        return ReadPayload<P>{std::move(typed), ServerCoding::extrasIn(tree, known)};
-    } catch (const DecodingError& error) {
-        qCInfo(syncLog) << "Skipping an unreadable" << change.entity << "change" << change.id << "-" << error.what();
-        return std::nullopt;
+    const PulledPayload* pulled = change.pulled.get();
+    if (!pulled || !(pulled->typed<P>() || pulled->refusal())) {
+        read = change.payloadTree ? PulledPayload::fromTree<P>(*change.payloadTree) : PulledPayload::fromText<P>(*change.payload);
+        pulled = &read;
     }
+    if (const std::string* refusal = pulled->refusal()) {
+        qCInfo(syncLog) << "Skipping an unreadable" << change.entity << "change" << change.id << "-" << refusal->c_str();
+        return nullptr;
+    }
+    return pulled->typed<P>();
 }
 
 template <class R>
@@ -131,7 +127,8 @@ void applyTyped(const SyncChange& change, const QUuid& id, RecordContext& contex
     }
     if (!change.payload)
         return;
-    const std::optional<ReadPayload<P>> payload = readPayload<P>(change);
+    PulledPayload read;
+    const TypedPayload<P>* payload = readPayload<P>(change, read);
     if (!payload)
         return;
     if (existing != records.end()) {
@@ -185,7 +182,8 @@ void applyWhole(const SyncChange& change, RecordContext& context)
     auto record = firstWhere<R>(context, {Condition::equal("syncID", change.id)});
     if (settledWithoutPayload(change, record, context))
         return;
-    const std::optional<ReadPayload<P>> payload = readPayload<P>(change);
+    PulledPayload read;
+    const TypedPayload<P>* payload = readPayload<P>(change, read);
     if (!payload)
         return;
     if (!record) {

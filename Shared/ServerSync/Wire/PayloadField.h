@@ -49,10 +49,25 @@ struct IsVector<std::vector<T>> : std::true_type {
     using Value = T;
 };
 
-template <class P>
-P read(const WireJson& json, const char* what)
+// Looks keys up in a tree's object.
+struct TreeFind {
+    const WireJson* object;
+    const WireJson* operator()(const char* key) const { return WireFields::find(*object, key); }
+};
+
+// A required array is read from a tree only: no document read otherwise has one.
+template <class T>
+std::vector<T> readArray(const TreeFind& find, const char* key)
 {
-    WireFields::expectObject(json, what);
+    return WireFields::requiredArray<T>(*find.object, key);
+}
+
+// Reads every field through `find(key)`, which gives the key's value (a tree's node, or a WireValue
+// from another parser), or something empty when the key is missing or holds null; the first key
+// missing or of the wrong kind, in the order of `fields()`, fails the whole document.
+template <class P, class Find>
+P readFound(Find find)
+{
     P payload;
     std::apply(
         [&](const auto&... field) {
@@ -60,16 +75,23 @@ P read(const WireJson& json, const char* what)
                 [&] {
                     using T = std::remove_cvref_t<decltype(payload.*(field.member))>;
                     if constexpr (IsOptional<T>::value)
-                        payload.*(field.member) = WireFields::optional<typename IsOptional<T>::Value>(json, field.key);
+                        payload.*(field.member) = WireFields::optionalValue<typename IsOptional<T>::Value>(find(field.key), field.key);
                     else if constexpr (IsVector<T>::value)
-                        payload.*(field.member) = WireFields::requiredArray<typename IsVector<T>::Value>(json, field.key);
+                        payload.*(field.member) = readArray<typename IsVector<T>::Value>(find, field.key);
                     else
-                        payload.*(field.member) = WireFields::required<T>(json, field.key);
+                        payload.*(field.member) = WireFields::requiredValue<T>(find(field.key), field.key);
                 }(),
                 ...);
         },
         P::fields());
     return payload;
+}
+
+template <class P>
+P read(const WireJson& json, const char* what)
+{
+    WireFields::expectObject(json, what);
+    return readFound<P>(TreeFind{&json});
 }
 
 template <class P>

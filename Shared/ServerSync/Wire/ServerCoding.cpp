@@ -1,6 +1,7 @@
 #include "Shared/ServerSync/Wire/ServerCoding.h"
 
 #include "Shared/ServerSync/SyncLogging.h"
+#include "Shared/ServerSync/Wire/WireTextWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -176,135 +177,9 @@ private:
     WireEvents& m_events;
 };
 
-// Whether the library writes the text as it stands between quotes: printable ASCII without a
-// quote or backslash. Anything else is left to it (escapes, and the check of UTF-8).
-bool isPlain(const std::string& text)
+WireTextWriter<WireTreeNode>& wireWriter()
 {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\')
-            return false;
-    }
-    return true;
-}
-
-// The text wireForm's value dumps to, written straight from the tree: a pulled page holds
-// thousands of payloads, and the sorted copy of each cost more than the writing. Strings and
-// numbers are written by the library's own serializer, so their text is the same. One writer
-// serves a thread's payloads one after another, so its buffers are made once.
-class WireWriter {
-public:
-    WireWriter()
-        : m_serializer(nlohmann::detail::output_adapter<char, std::string>(m_out), ' ', nlohmann::json::error_handler_t::strict)
-    {
-    }
-
-    QByteArray text(const WireJson& json)
-    {
-        m_out.clear();
-        m_members.clear();
-        write(json);
-        return QByteArray(m_out.data(), static_cast<qsizetype>(m_out.size()));
-    }
-
-    // The members of an object that `keep` selects by key, written as an object of their own;
-    // absent when it selects none.
-    template <class Keep>
-    std::optional<QByteArray> members(const WireJson& object, Keep keep)
-    {
-        m_out.clear();
-        m_members.clear();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (keep(it.key()))
-                m_members.emplace_back(&it.key(), &it.value());
-        }
-        if (m_members.empty())
-            return std::nullopt;
-        writeMembers(0);
-        return QByteArray(m_out.data(), static_cast<qsizetype>(m_out.size()));
-    }
-
-private:
-    void writeString(const std::string& text, const WireJson* node)
-    {
-        if (isPlain(text)) {
-            m_out += '"';
-            m_out += text;
-            m_out += '"';
-        } else {
-            m_serializer.dump(node ? *node : WireJson(text), false, false, 0);
-        }
-    }
-
-    void write(const WireJson& json)
-    {
-        switch (json.type()) {
-        case WireJson::value_t::null:
-            m_out += "null";
-            return;
-        case WireJson::value_t::boolean:
-            m_out += json.get<bool>() ? "true" : "false";
-            return;
-        case WireJson::value_t::number_integer:
-        case WireJson::value_t::number_unsigned:
-        case WireJson::value_t::number_float:
-            m_serializer.dump(WireJson(wireNumber(json)), false, false, 0);
-            return;
-        case WireJson::value_t::string:
-            writeString(json.get_ref<const std::string&>(), &json);
-            return;
-        case WireJson::value_t::object: {
-            const size_t first = m_members.size();
-            for (auto it = json.begin(); it != json.end(); ++it)
-                m_members.emplace_back(&it.key(), &it.value());
-            writeMembers(first);
-            return;
-        }
-        case WireJson::value_t::array: {
-            m_out += '[';
-            bool first = true;
-            for (const WireJson& item : json) {
-                if (!std::exchange(first, false))
-                    m_out += ',';
-                write(item);
-            }
-            m_out += ']';
-            return;
-        }
-        default:
-            throw DecodingError("The data holds no JSON value.");
-        }
-    }
-
-    // Writes the members from `first` on as an object, in byte order of their keys, and drops them.
-    void writeMembers(size_t first)
-    {
-        std::sort(m_members.begin() + static_cast<std::ptrdiff_t>(first), m_members.end(),
-                  [](const auto& a, const auto& b) { return *a.first < *b.first; });
-        const size_t end = m_members.size();
-        m_out += '{';
-        for (size_t i = first; i < end; ++i) {
-            if (i > first)
-                m_out += ',';
-            const auto [key, value] = m_members[i];
-            writeString(*key, nullptr);
-            m_out += ':';
-            write(*value);
-        }
-        m_out += '}';
-        m_members.resize(first);
-    }
-
-    std::string m_out;
-    // The members of the objects being written, innermost last.
-    std::vector<std::pair<const std::string*, const WireJson*>> m_members;
-    nlohmann::detail::serializer<WireJson> m_serializer;
-};
-
-WireWriter& wireWriter()
-{
-    thread_local WireWriter writer;
-    return writer;
+    return WireTextWriter<WireTreeNode>::local();
 }
 
 // Parses with one of the handlers above, which keeps the text of a refusal in `error`.
@@ -323,14 +198,14 @@ bool parseWith(const QByteArray& bytes, Handler& handler, std::string& error)
 
 // Whether `known` holds the key. Keys are nearly always ASCII, and are looked up through one
 // reused text rather than a new one each: a pulled page asks this for every key of every payload.
-bool names(const QSet<QString>& known, const std::string& key)
+bool names(const QSet<QString>& known, std::string_view key)
 {
     thread_local QString text;
     text.resize(static_cast<qsizetype>(key.size()));
     QChar* out = text.data();
     for (const char c : key) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return known.contains(QString::fromStdString(key));
+            return known.contains(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
         *out++ = QLatin1Char(c);
     }
     return known.contains(text);
@@ -458,11 +333,7 @@ QByteArray encodeValue(const JSONValue& value)
 
 QByteArray wireText(const WireJson& json)
 {
-    try {
-        return wireWriter().text(json);
-    } catch (const nlohmann::json::exception&) {
-        throw EncodingError("A text value is not valid UTF-8.");
-    }
+    return wireWriter().text(&json);
 }
 
 void numbersAsDoubles(WireJson& json)
@@ -513,7 +384,7 @@ std::optional<QByteArray> keptExtras(const WireJson& payload, const Known& isKno
         return std::nullopt;
     try {
         // Written in wire form straight from the payload, without a sorted copy of the kept members.
-        return wireWriter().members(payload, [&isKnown](const std::string& key) { return !isKnown(key); });
+        return wireWriter().members(&payload, [&isKnown](std::string_view key) { return !isKnown(key); });
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -523,14 +394,17 @@ std::optional<QByteArray> keptExtras(const WireJson& payload, const Known& isKno
 
 std::optional<QByteArray> extrasIn(const WireJson& payload, const QSet<QString>& known)
 {
-    return keptExtras(payload, [&known](const std::string& key) { return names(known, key); });
+    return keptExtras(payload, [&known](std::string_view key) { return names(known, key); });
 }
 
 std::optional<QByteArray> extrasIn(const WireJson& payload, const std::vector<std::string>& sortedKnown)
 {
-    return keptExtras(payload, [&sortedKnown](const std::string& key) {
-        return std::binary_search(sortedKnown.begin(), sortedKnown.end(), key);
-    });
+    return keptExtras(payload, [&sortedKnown](std::string_view key) { return isSortedKey(sortedKnown, key); });
+}
+
+bool isSortedKey(const std::vector<std::string>& sortedKnown, std::string_view key)
+{
+    return std::binary_search(sortedKnown.begin(), sortedKnown.end(), key, std::less<>());
 }
 
 std::vector<std::string> sortedKeys(const QSet<QString>& keys)

@@ -81,6 +81,8 @@ std::optional<QByteArray> extrasIn(const WireJson& payload, const QSet<QString>&
 std::optional<QByteArray> extrasIn(const WireJson& payload, const std::vector<std::string>& sortedKnown);
 // The keys as UTF-8 texts in byte order.
 std::vector<std::string> sortedKeys(const QSet<QString>& keys);
+// Whether keys made by sortedKeys hold the key.
+bool isSortedKey(const std::vector<std::string>& sortedKnown, std::string_view key);
 
 template <WireFields::Document P>
 QByteArray payload(const P& typed, const std::optional<QByteArray>& extras)

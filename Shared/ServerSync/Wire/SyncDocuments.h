@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+struct PulledPayload;
+
 // One change of one record, in either direction. The payload is held as the UTF-8 JSON text of
 // its value, so payloads of any shape pass through untouched; on the wire it is a nested value.
 struct SyncChange {
@@ -27,6 +29,9 @@ struct SyncChange {
     // For a change read from a response: the payload's value as parsed there, every number a double
     // as in `payload`, so that readers need not parse the text again. Not part of the change's value.
     std::shared_ptr<const WireJson> payloadTree;
+    // For a change read from a response for applying: its payload read as its entity's typed payload,
+    // so that applying it reads no text or tree. Not part of the change's value either.
+    std::shared_ptr<const PulledPayload> pulled;
 
     // The keys besides the payload, which is written last.
     static auto fields()
@@ -78,8 +83,8 @@ struct SyncResponse {
                           PayloadField{"serverTime", &P::serverTime}, PayloadField{"hasMore", &P::hasMore}};
     }
     static SyncResponse fromJson(const WireJson& json);
-    // The response text as the pull reads it: each change keeps its payload's tree beside the text.
-    // Throws DecodingError as decoding does.
+    // The response text read straight into its changes, each keeping its payload's tree beside the
+    // text (SyncResponseReader reads it for applying). Throws DecodingError as decoding does.
     static SyncResponse read(const QByteArray& bytes);
     WireJson toJson() const;
     bool operator==(const SyncResponse&) const = default;

@@ -1,357 +1,360 @@
 #include "Shared/ServerSync/Wire/SyncResponseReader.h"
 
-#include "Shared/ServerSync/Wire/PlainJsonScanner.h"
+#include "Shared/ServerSync/Wire/PulledPayload.h"
 #include "Shared/ServerSync/Wire/ServerCoding.h"
 #include "Shared/ServerSync/Wire/SyncDocuments.h"
+#include "Shared/ServerSync/Wire/WireTextWriter.h"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
-#include <vector>
 
 namespace SyncResponseReader {
 
 namespace {
 
 using namespace WireFields;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
 
-// Builds one payload's tree from the events inside it. Members are placed as the library's own
-// tree builder places them, so a repeated key keeps its first place and its last value.
-class PayloadTree {
-public:
-    void begin()
-    {
-        m_root = std::make_shared<WireJson>();
-        m_open.clear();
-    }
-    // True when the value completes the payload.
-    bool add(WireJson&& value)
-    {
-        place(std::move(value));
-        return m_open.empty();
-    }
-    void open(WireJson::value_t kind)
-    {
-        WireJson* opened = place(WireJson(kind));
-        // A payload's own object holds a record's dozen fields: room for them at once.
-        if (m_open.empty() && opened->is_object())
-            opened->get_ref<WireJson::object_t&>().reserve(16);
-        m_open.push_back(opened);
-    }
-    void key(std::string& name)
-    {
-        auto& members = m_open.back()->get_ref<WireJson::object_t&>();
-        m_member = &members.emplace(std::move(name), WireJson()).first->second;
-    }
-    // True when the container closed completes the payload.
-    bool close()
-    {
-        m_open.pop_back();
-        return m_open.empty();
-    }
-    std::shared_ptr<WireJson> take() { return std::move(m_root); }
+// The container a value is known to be. Read into a value made beforehand: the compiler cannot
+// tell that the parser's own result type is always filled.
+simdjson::dom::object objectOf(element value)
+{
+    simdjson::dom::object object;
+    if (value.get(object) != simdjson::SUCCESS)
+        return {};
+    return object;
+}
 
-private:
-    WireJson* place(WireJson&& value)
+simdjson::dom::array arrayOf(element value)
+{
+    simdjson::dom::array array;
+    if (value.get(array) != simdjson::SUCCESS)
+        return {};
+    return array;
+}
+
+// How the wire text writer reads the parser's values.
+struct ParsedNode {
+    using Value = element;
+    enum class Kind { null, boolean, number, string, object, array, other };
+    // The parser refuses a text that is not UTF-8.
+    static constexpr bool validUtf8 = true;
+
+    static Kind kind(Value value)
     {
-        if (m_open.empty()) {
-            *m_root = std::move(value);
-            return m_root.get();
+        switch (value.type()) {
+        case element_type::NULL_VALUE:
+            return Kind::null;
+        case element_type::BOOL:
+            return Kind::boolean;
+        case element_type::INT64:
+        case element_type::UINT64:
+        case element_type::DOUBLE:
+            return Kind::number;
+        case element_type::STRING:
+            return Kind::string;
+        case element_type::OBJECT:
+            return Kind::object;
+        case element_type::ARRAY:
+            return Kind::array;
         }
-        WireJson& parent = *m_open.back();
-        if (parent.is_array()) {
-            auto& items = parent.get_ref<WireJson::array_t&>();
-            items.push_back(std::move(value));
-            return &items.back();
-        }
-        *m_member = std::move(value);
-        return m_member;
+        return Kind::other;
     }
-
-    std::shared_ptr<WireJson> m_root;
-    // The containers not yet closed, innermost last. Each is the last value of its parent, and
-    // nothing is added to a parent while a child is open, so the pointers stay valid.
-    std::vector<WireJson*> m_open;
-    WireJson* m_member = nullptr;
+    static bool boolean(Value value) { return value.get_bool().value_unsafe(); }
+    static double number(Value value)
+    {
+        switch (value.type()) {
+        case element_type::INT64:
+            return static_cast<double>(value.get_int64().value_unsafe());
+        case element_type::UINT64:
+            return static_cast<double>(value.get_uint64().value_unsafe());
+        default:
+            return value.get_double().value_unsafe();
+        }
+    }
+    static std::string_view string(Value value) { return value.get_string().value_unsafe(); }
+    template <class F>
+    static void members(Value value, F f)
+    {
+        for (const simdjson::dom::key_value_pair member : objectOf(value))
+            f(member.key, member.value);
+    }
+    template <class F>
+    static void items(Value value, F f)
+    {
+        for (const element item : arrayOf(value))
+            f(item);
+    }
 };
 
-// Where the next value of the page goes.
-enum class Slot { Other, Root, Cursor, Changes, ServerTime, HasMore, Change, Entity, Id, Deleted, UpdatedAt, Version, Sequence, Payload };
+using ParsedWriter = WireTextWriter<ParsedNode>;
 
-constexpr std::size_t kChangeFields = 6;
+// A parsed value as the field readers see it. A payload's numbers are doubles, as in its wire text.
+WireValue valueOf(element value, bool numbersAsDoubles)
+{
+    WireValue read;
+    switch (value.type()) {
+    case element_type::NULL_VALUE:
+        read.kind = WireValue::Kind::null;
+        break;
+    case element_type::BOOL:
+        read.kind = WireValue::Kind::boolean;
+        read.boolean = value.get_bool().value_unsafe();
+        break;
+    case element_type::INT64:
+        read.kind = WireValue::Kind::integer;
+        read.integer = value.get_int64().value_unsafe();
+        break;
+    case element_type::UINT64:
+        read.kind = WireValue::Kind::unsignedInteger;
+        read.unsignedInteger = value.get_uint64().value_unsafe();
+        break;
+    case element_type::DOUBLE:
+        read.kind = WireValue::Kind::number;
+        read.number = value.get_double().value_unsafe();
+        break;
+    case element_type::STRING:
+        read.kind = WireValue::Kind::string;
+        read.text = value.get_string().value_unsafe();
+        break;
+    case element_type::OBJECT:
+        read.kind = WireValue::Kind::object;
+        break;
+    case element_type::ARRAY:
+        read.kind = WireValue::Kind::array;
+        break;
+    }
+    if (numbersAsDoubles && (read.kind == WireValue::Kind::integer || read.kind == WireValue::Kind::unsignedInteger)) {
+        read.number = ParsedNode::number(value);
+        read.kind = WireValue::Kind::number;
+    }
+    return read;
+}
 
-// The response object is depth 1, the "changes" array depth 2, a change depth 3; values not read
-// are passed over, so deeper levels are only ever inside a payload.
-class PageEvents final : public ServerCoding::WireEvents {
+// Absent when the key was missing or its last value is null.
+std::optional<WireValue> present(const std::optional<element>& value, bool numbersAsDoubles = false)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    return valueOf(*value, numbersAsDoubles);
+}
+
+// A payload's members sorted out in one pass: the last value of each of P's keys, and whether any
+// other key is there to keep as extras.
+template <class P>
+class PayloadMembers {
 public:
-    bool null() override { return value(WireJson()); }
-    bool boolean(bool v) override { return value(WireJson(v)); }
-    bool number_integer(number_integer_t v) override
+    explicit PayloadMembers(simdjson::dom::object object)
     {
-        // A payload's numbers are doubles, as in its text.
-        return m_payloadFrom >= 0 ? value(WireJson(static_cast<double>(v))) : value(WireJson(v));
+        const std::vector<std::string>& known = sortedPayloadKeys<P>();
+        for (const simdjson::dom::key_value_pair member : object) {
+            const auto at = std::lower_bound(known.begin(), known.end(), member.key, std::less<>());
+            if (at != known.end() && *at == member.key)
+                m_values[static_cast<std::size_t>(at - known.begin())] = member.value;
+            else
+                m_extras = true;
+        }
     }
-    bool number_unsigned(number_unsigned_t v) override
-    {
-        return m_payloadFrom >= 0 ? value(WireJson(static_cast<double>(v))) : value(WireJson(v));
-    }
-    bool number_float(number_float_t v, const string_t&) override { return value(WireJson(v)); }
-    bool string(string_t& v) override { return m_skipFrom >= 0 || value(WireJson(v)); }
-    // The text parser never reports binary values.
-    bool binary(binary_t&) override { return value(WireJson()); }
-    bool start_object(std::size_t) override { return start(WireJson::value_t::object); }
-    bool start_array(std::size_t) override { return start(WireJson::value_t::array); }
-    bool end_object() override { return end(); }
-    bool end_array() override { return end(); }
-    bool key(string_t& name) override
-    {
-        if (m_skipFrom >= 0)
-            return true;
-        if (m_payloadFrom >= 0)
-            m_tree.key(name);
-        else if (m_depth == 1)
-            m_topSlot = topSlot(name);
-        else if (m_depth == 3)
-            m_changeSlot = changeSlot(name);
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
-    // Decodes what was read, as SyncResponse::fromJson would decode the page's tree.
-    SyncResponse response()
+    // For PayloadFields::readFound: absent when the key is missing or its last value is null.
+    std::optional<WireValue> operator()(const char* key) const
     {
-        expectObject(m_root, "a sync response");
-        const qint64 cursor = requiredValue<qint64>(present(m_cursor), "cursor");
-        WireJson shape = WireJson::object();
-        if (m_changesShape)
-            shape["changes"] = std::move(*m_changesShape);
-        requiredArray<SyncChange>(shape, "changes");
-        if (m_changesError)
-            throw DecodingError(*m_changesError);
-        return {cursor, std::move(m_changes), requiredValue<Instant>(present(m_serverTime), "serverTime"),
-                optionalValue<bool>(present(m_hasMore), "hasMore")};
+        const std::vector<std::string>& known = sortedPayloadKeys<P>();
+        const auto at = std::lower_bound(known.begin(), known.end(), std::string_view(key), std::less<>());
+        return present(m_values[static_cast<std::size_t>(at - known.begin())], true);
     }
+
+    bool hasExtras() const { return m_extras; }
 
 private:
-    static Slot topSlot(const std::string& name)
-    {
-        if (name == "changes")
-            return Slot::Changes;
-        if (name == "cursor")
-            return Slot::Cursor;
-        if (name == "serverTime")
-            return Slot::ServerTime;
-        if (name == "hasMore")
-            return Slot::HasMore;
-        return Slot::Other;
-    }
-
-    static Slot changeSlot(const std::string& name)
-    {
-        static constexpr std::array<std::pair<const char*, Slot>, 7> names{{{"entity", Slot::Entity},
-                                                                           {"id", Slot::Id},
-                                                                           {"deleted", Slot::Deleted},
-                                                                           {"updatedAt", Slot::UpdatedAt},
-                                                                           {"version", Slot::Version},
-                                                                           {"sequence", Slot::Sequence},
-                                                                           {"payload", Slot::Payload}}};
-        for (const auto& [key, slot] : names) {
-            if (name == key)
-                return slot;
-        }
-        return Slot::Other;
-    }
-
-    static const WireJson* present(const std::optional<WireJson>& value)
-    {
-        return value && !value->is_null() ? &*value : nullptr;
-    }
-
-    Slot target() const
-    {
-        switch (m_depth) {
-        case 0:
-            return Slot::Root;
-        case 1:
-            return m_topSlot;
-        case 2:
-            return Slot::Change;
-        default:
-            return m_changeSlot;
-        }
-    }
-
-    std::optional<WireJson>& field(Slot slot) { return m_fields[static_cast<std::size_t>(slot) - static_cast<std::size_t>(Slot::Entity)]; }
-
-    // A scalar, or in place of an object or array read no further, an empty one of its kind: the
-    // kind is all decoding looks at there.
-    bool value(WireJson&& v)
-    {
-        if (m_skipFrom >= 0)
-            return true;
-        if (m_payloadFrom >= 0) {
-            m_tree.add(std::move(v));
-            return true;
-        }
-        const Slot slot = target();
-        switch (slot) {
-        case Slot::Other:
-            break;
-        case Slot::Root:
-            m_root = std::move(v);
-            break;
-        case Slot::Cursor:
-            m_cursor = std::move(v);
-            break;
-        case Slot::ServerTime:
-            m_serverTime = std::move(v);
-            break;
-        case Slot::HasMore:
-            m_hasMore = std::move(v);
-            break;
-        case Slot::Changes:
-            // Of a repeated key the last value counts: what an earlier one held is dropped.
-            m_changesShape = std::move(v);
-            m_changes.clear();
-            m_changesError.reset();
-            break;
-        case Slot::Change:
-            refuse([&] { expectObject(v, "a change"); });
-            break;
-        case Slot::Payload:
-            m_payload = std::make_shared<WireJson>(std::move(v));
-            break;
-        default:
-            field(slot) = std::move(v);
-            break;
-        }
-        return true;
-    }
-
-    bool start(WireJson::value_t kind)
-    {
-        if (m_skipFrom >= 0) {
-            ++m_depth;
-            return true;
-        }
-        if (m_payloadFrom >= 0) {
-            m_tree.open(kind);
-            ++m_depth;
-            return true;
-        }
-        const bool isObject = kind == WireJson::value_t::object;
-        const Slot slot = target();
-        if (slot == Slot::Payload) {
-            m_payloadFrom = m_depth++;
-            m_tree.begin();
-            m_tree.open(kind);
-            return true;
-        }
-        const bool enters = (slot == Slot::Root && isObject) || (slot == Slot::Changes && !isObject) ||
-                            (slot == Slot::Change && isObject && !m_changesError);
-        value(WireJson(kind));
-        if (slot == Slot::Change && enters) {
-            m_fields = {};
-            m_payload.reset();
-            m_changeSlot = Slot::Other;
-        }
-        if (!enters)
-            m_skipFrom = m_depth;
-        ++m_depth;
-        return true;
-    }
-
-    bool end()
-    {
-        --m_depth;
-        if (m_skipFrom >= 0) {
-            if (m_depth == m_skipFrom)
-                m_skipFrom = -1;
-            return true;
-        }
-        if (m_payloadFrom >= 0) {
-            m_tree.close();
-            if (m_depth == m_payloadFrom) {
-                m_payload = m_tree.take();
-                m_payloadFrom = -1;
-            }
-            return true;
-        }
-        if (m_depth == 2)
-            endChange();
-        return true;
-    }
-
-    void endChange()
-    {
-        refuse([&] {
-            SyncChange change{requiredValue<QString>(present(field(Slot::Entity)), "entity"),
-                              requiredValue<QString>(present(field(Slot::Id)), "id"),
-                              requiredValue<bool>(present(field(Slot::Deleted)), "deleted"),
-                              requiredValue<Instant>(present(field(Slot::UpdatedAt)), "updatedAt"),
-                              optionalValue<qint64>(present(field(Slot::Version)), "version"),
-                              optionalValue<qint64>(present(field(Slot::Sequence)), "sequence"),
-                              std::nullopt};
-            if (m_payload) {
-                change.payload = ServerCoding::wireText(*m_payload);
-                change.payloadTree = std::move(m_payload);
-            }
-            m_changes.push_back(std::move(change));
-        });
-    }
-
-    // Decoding stops at the first change it refuses; the page fails with its text.
-    template <class Read>
-    void refuse(Read read)
-    {
-        if (m_changesError)
-            return;
-        try {
-            read();
-        } catch (const DecodingError& error) {
-            m_changesError = error.what();
-        }
-    }
-
-    int m_depth = 0;
-    // The depth of the value being passed over, or of the payload being built; -1 when none.
-    int m_skipFrom = -1;
-    int m_payloadFrom = -1;
-    Slot m_topSlot = Slot::Other;
-    Slot m_changeSlot = Slot::Other;
-
-    WireJson m_root;
-    std::optional<WireJson> m_cursor;
-    std::optional<WireJson> m_serverTime;
-    std::optional<WireJson> m_hasMore;
-    std::optional<WireJson> m_changesShape;
-    std::vector<SyncChange> m_changes;
-    std::optional<std::string> m_changesError;
-
-    std::array<std::optional<WireJson>, kChangeFields> m_fields;
-    std::shared_ptr<WireJson> m_payload;
-    PayloadTree m_tree;
+    std::array<std::optional<element>, std::tuple_size_v<decltype(P::fields())>> m_values;
+    bool m_extras = false;
 };
+
+// The payload read as P straight from the parsed value, as PulledPayload::fromTree reads its tree.
+template <class P>
+PulledPayload typedPayload(element payload)
+{
+    try {
+        if (payload.type() != element_type::OBJECT) {
+            // Refused for its kind alone, with the text decoding gives.
+            P::fromJson(WireJson());
+        }
+        const PayloadMembers<P> members(objectOf(payload));
+        P typed = PayloadFields::readFound<P>([&members](const char* key) { return members(key); });
+        std::optional<QByteArray> extras;
+        if (members.hasExtras()) {
+            try {
+                const std::vector<std::string>& known = sortedPayloadKeys<P>();
+                extras = ParsedWriter::local().members(payload, [&known](std::string_view key) { return !ServerCoding::isSortedKey(known, key); });
+            } catch (const std::exception&) {
+                // As ServerCoding::extrasIn: extras that cannot be written are not kept.
+            }
+        }
+        return {TypedPayload<P>{std::move(typed), std::move(extras)}};
+    } catch (const DecodingError& error) {
+        return {std::string(error.what())};
+    }
+}
+
+// The payload's value as the tree decoder builds it: members in their first place with their last
+// value, every number a double.
+WireJson treeOf(element value)
+{
+    switch (value.type()) {
+    case element_type::NULL_VALUE:
+        return WireJson();
+    case element_type::BOOL:
+        return WireJson(value.get_bool().value_unsafe());
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE:
+        return WireJson(ParsedNode::number(value));
+    case element_type::STRING:
+        return WireJson(std::string(value.get_string().value_unsafe()));
+    case element_type::ARRAY: {
+        WireJson array = WireJson::array();
+        for (const element item : arrayOf(value))
+            array.push_back(treeOf(item));
+        return array;
+    }
+    case element_type::OBJECT: {
+        WireJson object = WireJson::object();
+        for (const simdjson::dom::key_value_pair member : objectOf(value))
+            object[std::string(member.key)] = treeOf(member.value);
+        return object;
+    }
+    }
+    return WireJson();
+}
+
+// The keys of a change that decoding reads, in the order it reads them.
+enum ChangeKey { Entity, Id, Deleted, UpdatedAt, Version, Sequence, Payload, ChangeKeys };
+
+std::optional<ChangeKey> changeKey(std::string_view key)
+{
+    static constexpr std::array<std::string_view, ChangeKeys> names{"entity", "id", "deleted", "updatedAt", "version", "sequence", "payload"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (key == names[i])
+            return static_cast<ChangeKey>(i);
+    }
+    return std::nullopt;
+}
+
+SyncChange readChange(element item, Payloads payloads)
+{
+    expectObject(valueOf(item, false), "a change");
+    std::array<std::optional<element>, ChangeKeys> found;
+    for (const simdjson::dom::key_value_pair member : objectOf(item)) {
+        if (const std::optional<ChangeKey> key = changeKey(member.key))
+            found[*key] = member.value;
+    }
+    // Braced, so the keys are read (and the first bad one refused) in order.
+    SyncChange change{requiredValue<QString>(present(found[Entity]), "entity"),
+                      requiredValue<QString>(present(found[Id]), "id"),
+                      requiredValue<bool>(present(found[Deleted]), "deleted"),
+                      requiredValue<Instant>(present(found[UpdatedAt]), "updatedAt"),
+                      optionalValue<qint64>(present(found[Version]), "version"),
+                      optionalValue<qint64>(present(found[Sequence]), "sequence"),
+                      std::nullopt};
+    // A payload that is a present null is kept as the text "null".
+    if (const std::optional<element>& payload = found[Payload]) {
+        change.payload = ParsedWriter::local().text(*payload);
+        if (payloads == Payloads::trees) {
+            change.payloadTree = std::make_shared<const WireJson>(treeOf(*payload));
+        } else {
+            withPayloadType(change.entity, [&]<class P>() { change.pulled = std::make_shared<const PulledPayload>(typedPayload<P>(*payload)); });
+        }
+    }
+    return change;
+}
+
+// Decodes the parsed page as SyncResponse::fromJson decodes its tree.
+SyncResponse readParsed(element root, Payloads payloads)
+{
+    expectObject(valueOf(root, false), "a sync response");
+    std::optional<element> cursor, changes, serverTime, hasMore;
+    for (const simdjson::dom::key_value_pair member : objectOf(root)) {
+        if (member.key == "cursor")
+            cursor = member.value;
+        else if (member.key == "changes")
+            changes = member.value;
+        else if (member.key == "serverTime")
+            serverTime = member.value;
+        else if (member.key == "hasMore")
+            hasMore = member.value;
+    }
+    SyncResponse response;
+    response.cursor = requiredValue<qint64>(present(cursor), "cursor");
+    if (!changes || changes->is_null())
+        throwMissing("changes");
+    if (changes->type() != element_type::ARRAY)
+        throwWrongKind("changes", "an array");
+    const simdjson::dom::array items = arrayOf(*changes);
+    response.changes.reserve(items.size());
+    for (const element item : items)
+        response.changes.push_back(readChange(item, payloads));
+    response.serverTime = requiredValue<Instant>(present(serverTime), "serverTime");
+    response.hasMore = optionalValue<bool>(present(hasMore), "hasMore");
+    return response;
+}
+
+// The text decoded from its whole tree, as the library reads it: for what the fast parser does not
+// take (a byte order mark, an integer beyond 64 bits) and for every refusal, whose text is the
+// library's.
+SyncResponse readTree(const QByteArray& bytes, Payloads payloads)
+{
+    WireJson tree = ServerCoding::parse(bytes);
+    SyncResponse response = SyncResponse::fromJson(tree);
+    WireJson& items = tree["changes"];
+    for (std::size_t i = 0; i < response.changes.size(); ++i) {
+        SyncChange& change = response.changes[i];
+        const auto payload = items[i].find("payload");
+        if (payload == items[i].end())
+            continue;
+        ServerCoding::numbersAsDoubles(*payload);
+        if (payloads == Payloads::trees) {
+            change.payloadTree = std::make_shared<const WireJson>(std::move(*payload));
+        } else {
+            withPayloadType(change.entity, [&]<class P>() {
+                change.pulled = std::make_shared<const PulledPayload>(PulledPayload::fromTree<P>(*payload));
+            });
+        }
+    }
+    return response;
+}
+
+simdjson::dom::parser& parser()
+{
+    thread_local simdjson::dom::parser parser = [] {
+        simdjson::dom::parser made;
+        // As deep as the library is allowed to nest, and no deeper, so that both refuse the same texts.
+        if (made.allocate(64 * 1024, ServerCoding::kMaxNesting) != simdjson::SUCCESS)
+            throw std::bad_alloc();
+        return made;
+    }();
+    return parser;
+}
 
 } // namespace
 
-SyncResponse read(const QByteArray& bytes)
+SyncResponse read(const QByteArray& bytes, Payloads payloads)
 {
-    {
-        PageEvents events;
-        if (PlainJsonScanner::scan(bytes, events))
-            return events.response();
-    }
-    PageEvents events;
-    std::string error;
-    if (!ServerCoding::parseEvents(bytes, events, error))
-        throw DecodingError(error);
-    return events.response();
+    element root;
+    if (parser().parse(bytes.constData(), static_cast<std::size_t>(bytes.size()), true).get(root) != simdjson::SUCCESS)
+        return readTree(bytes, payloads);
+    return readParsed(root, payloads);
 }
 
 } // namespace SyncResponseReader

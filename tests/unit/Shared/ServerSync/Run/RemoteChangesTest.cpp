@@ -11,6 +11,7 @@
 #include "Shared/ServerSync/Run/RemoteChanges.h"
 #include "Shared/ServerSync/Journal/SyncTombstones.h"
 #include "Shared/ServerSync/Wire/ServerCoding.h"
+#include "Shared/ServerSync/Wire/SyncResponseReader.h"
 #include "Shared/ServerSync/Journal/SyncDeletionStore.h"
 #include "tests/support/StoreFixtures.h"
 
@@ -194,6 +195,52 @@ TEST_F(RemoteChangesTest, ChangesReadFromAResponseApplyAsTheirPayloadTextsDo)
     const auto fromTrees = applied(response.changes);
     EXPECT_EQ(fromTrees, applied(asText));
     EXPECT_EQ(std::get<0>(fromTrees), 9007199254740992);
+}
+
+TEST_F(RemoteChangesTest, ChangesReadForApplyingApplyAsTheirPayloadTextsDo)
+{
+    QByteArray noNote = transactionPayload(1);
+    noNote.replace(R"("note":"n",)", "");
+    const QString other = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto entry = [](const char* entity, const QString& id, const QByteArray& payload) {
+        return "{\"entity\":\"" + QByteArray(entity) + "\",\"id\":\"" + id.toUtf8() +
+               "\",\"deleted\":false,\"updatedAt\":\"2024-01-01T00:00:00.000Z\",\"payload\":" + payload + "}";
+    };
+    const QByteArray body =
+        "{\"cursor\":2,\"serverTime\":\"2024-01-01T00:00:00.000Z\",\"changes\":[" +
+        entry("account", QStringLiteral("a1"), R"({"sortOrder":9007199254740993,"name":"Карта","limit":[1,-0,18446744073709551615]})") + "," +
+        entry("transaction", wire(), transactionPayload(5, R"(,"n":9007199254740993,"z":{"b":2,"a":1,"b":"\u00e9"})")) + "," +
+        entry("transaction", other, noNote) + "," +
+        entry("category", QUuid::createUuid().toString(QUuid::WithoutBraces),
+              R"({"name":"Дом","icon":"house.fill","emoji":"","colorName":"blue","kindRawValue":"income","createdAt":"2024-01-01T00:00:00Z","x":1})") + "," +
+        entry("budget", QUuid::createUuid().toString(QUuid::WithoutBraces),
+              R"({"categoryName":"Дом","categoryIcon":"house.fill","categoryEmoji":"","limit":250,"monthStart":"2024-05-01T00:00:00Z"})") + "," +
+        entry("transfer", QStringLiteral("t1"), R"({"fromAccountId":"a1","toAccountId":"a2","amount":3,"note":"x"})") + "," +
+        entry("rate", QStringLiteral("r1"), R"({"from":"usd","to":"rub","rate":"92.5","extra":[]})") + "]}";
+    const SyncResponse response = SyncResponseReader::read(body, SyncResponseReader::Payloads::typed);
+    ASSERT_EQ(response, ServerCoding::decode<SyncResponse>(body));
+    std::vector<SyncChange> asText = response.changes;
+    for (SyncChange& c : asText)
+        c.pulled.reset();
+
+    const auto applied = [&](const std::vector<SyncChange>& changes) {
+        SetUp();
+        RemoteChanges::apply(changes, context(), journal);
+        const auto account = all<FinanceAccount>().at(0);
+        const auto transactions = all<FinanceTransaction>();
+        const auto category = all<CustomCategory>().at(0);
+        const auto budget = all<MonthlyBudget>().at(0);
+        const auto transfer = all<FinanceTransfer>().at(0);
+        const auto rate = all<ExchangeRate>().at(0);
+        return std::tuple{account->sortOrder(),         account->extraPayload(), transactions.size(),       transactions.at(0)->amount(),
+                          transactions.at(0)->extraPayload(), category->name(),        category->extraPayload(), budget->limit(),
+                          transfer->amount(),           transfer->note(),        rate->rate(),              rate->extraPayload()};
+    };
+    const auto fromTyped = applied(response.changes);
+    EXPECT_EQ(fromTyped, applied(asText));
+    EXPECT_EQ(std::get<0>(fromTyped), 9007199254740992);
+    EXPECT_EQ(std::get<2>(fromTyped), 1u);
+    EXPECT_EQ(std::get<4>(fromTyped), QByteArray(R"({"n":9.007199254740992e+15,"z":{"a":1.0,"b":"é"}})"));
 }
 
 TEST_F(RemoteChangesTest, CreationTakesAccountAndCurrencyButUpdatesKeepThem)
