@@ -79,22 +79,15 @@ WatchScrollPage {
         wanted: !Dims.round
     }
 
-    // What is wrong with the store or the preferences: under the title; on a round face under the
-    // balance card, which a line of several rows would push out of the circle.
-    component StoreProblemLine: IconLabel {
-        required property bool wanted
-        objectName: wanted ? "storeProblem" : ""
-        visible: wanted && text !== ""
+    IconLabel {
+        objectName: "storeProblem"
+        visible: text !== ""
         text: home.screenEnvironment?.store?.problem ?? ""
         systemName: "exclamationmark.triangle"
         textStyle: "caption2"
         color: TalliskPalette.expense
         maximumLineCount: 4
         availableWidth: parent.width
-    }
-
-    StoreProblemLine {
-        wanted: !Dims.round
     }
 
     GradientRect {
@@ -151,10 +144,6 @@ WatchScrollPage {
     }
 
     SyncLineSlot {
-        wanted: Dims.round
-    }
-
-    StoreProblemLine {
         wanted: Dims.round
     }
 
