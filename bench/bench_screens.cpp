@@ -13,6 +13,7 @@
 #include "App/ScreenKit/CurrencyContextProvider.h"
 #include "App/ScreenKit/LedgerStore.h"
 #include "App/ScreenKit/ScreenEnvironment.h"
+#include "App/Settings/BalanceAdjustmentModel.h"
 #include "Models/CustomCategory.h"
 #include "Models/FinanceAccount.h"
 #include "Models/FinanceCategory.h"
@@ -250,6 +251,32 @@ void BM_BudgetsScreen(benchmark::State& state)
     state.counters["budgets"] = double(model->budgets()->count());
 }
 BENCHMARK(BM_BudgetsScreen)->ArgNames({"operations", "afterInsert"})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+// Opening the operation form and the balance correction over a long history with this month's
+// limits: each model made, attached to the screen's environment and brought up to date, as a tap on
+// "+" or on the correction's entry does before the sheet's first frame (the QML aside).
+template <class Model>
+void openForm(benchmark::State& state, const QString& name)
+{
+    FilledScreens screens(name, int(state.range(0)));
+    addMonthsBudgets(screens.store);
+    for (auto _ : state) {
+        Model model;
+        model.setEnvironment(&screens.environment);
+        model.componentComplete();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(&model);
+    }
+}
+
+void BM_OpenAddForm(benchmark::State& state) { openForm<AddTransactionModel>(state, QStringLiteral("bench-open-add")); }
+BENCHMARK(BM_OpenAddForm)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenBalanceAdjustment(benchmark::State& state)
+{
+    openForm<BalanceAdjustmentModel>(state, QStringLiteral("bench-open-adjustment"));
+}
+BENCHMARK(BM_OpenBalanceAdjustment)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The operation form over a long history with this month's limits: one digit typed (or taken back)
 // to the line saying what stays of the category's limit.
